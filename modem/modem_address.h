@@ -1,0 +1,21 @@
+// Where the modem's status pages are.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+constexpr char kUpstreamPath[] = "/cgi-bin/VmRouterStatusUpstreamCfgCgi";
+constexpr char kDownstreamPath[] = "/cgi-bin/VmRouterStatusDownstreamCfgCgi";
+
+// Environment variable that points the probe at another host or host:port.
+constexpr char kModemOverrideVariable[] = "MODEMPROBE_MODEM";
+
+// The modem's built-in address, fixed when the program is built.
+const char* BuiltInModemAddress();
+
+// The host to ask: the override when |override_value| is set, else the
+// built-in address. False when the override is not a plain host or host:port.
+bool ChooseModemHost(const char* override_value, std::string& host);
+
+// "http://" + host + path.
+std::string PageUrl(std::string_view host, std::string_view path);

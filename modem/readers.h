@@ -1,0 +1,24 @@
+// The two status page readers: line-driven state machines over TextLines.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "modem/types.h"
+
+// Upstream page: average of the numeric cells of the transmit level row.
+// True when at least one cell was taken.
+bool ReadUpstream(const TextLines& lines, Reading& tx, char decimal_separator);
+
+// Downstream page: average receive level and the average MER of the row that
+// follows. True when the block being collected when the scan ended took a cell.
+bool ReadDownstream(const TextLines& lines, Reading& rx, Reading& mer, char decimal_separator);
+
+// Lower-cases A-Z and trims code points 0 to 32 from both ends.
+std::u16string PrepareLine(std::u16string_view line);
+
+// The cell rule on a prepared line holding "<td>": adds the cell's number to
+// the 32-bit running |sum| and counts it; false when the line yields nothing.
+bool TakeCell(std::u16string_view prepared, Reading& sum, std::int32_t& count,
+              char decimal_separator);

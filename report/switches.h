@@ -1,0 +1,17 @@
+// Command-line switches: -SNR, /levels and the like.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "report/command_line.h"
+
+// True at the first parameter that is '-' or '/' followed by exactly |name|,
+// compared without regard to case.
+bool HasSwitch(const Parameters& parameters, std::string_view name);
+
+// Splits a Windows command line: characters U+0001 to U+0020 separate,
+// double quotes group and are dropped, no escape character, a lone "" between
+// separators is skipped. The first element is the program path.
+std::vector<std::u16string> SplitCommandLine(std::u16string_view command_line);

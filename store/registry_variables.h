@@ -1,0 +1,56 @@
+// Named numbers kept in the store between runs.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "store/registry.h"
+
+// The company folder of the key; chosen at start-up.
+extern std::string StoreCompany;
+// The root of the key; chosen at start-up.
+extern RegistryRoot StoreRoot;
+// The running executable's base name; set at start-up.
+extern std::string StoreBaseName;
+
+// The part of |path| after the last of |delimiters|.
+std::string_view FileNameOf(std::string_view path, std::string_view delimiters);
+
+// |file_name| without its extension (from the last '.').
+std::string_view BaseNameOf(std::string_view file_name);
+
+// Start-up choice from the running executable's full path: "KESTRANE.EXE"
+// (ASCII upper-cased) selects company "Ostrevan" under the machine-wide root.
+void ChooseStoreLocation(std::string_view executable_path, std::string_view delimiters);
+
+class TRegistryVariable {
+ public:
+  TRegistryVariable(Registry& registry, std::string name);
+  virtual ~TRegistryVariable();
+
+  virtual void Save() = 0;
+
+  std::string ValueName;
+  std::string KeyPath;
+  RegistryRoot RootKey;
+
+ protected:
+  Registry& registry_;
+};
+
+class TRegistryDouble : public TRegistryVariable {
+ public:
+  // Loads the value; the default stays when it cannot be read or is NaN.
+  TRegistryDouble(Registry& registry, std::string name, double default_value);
+
+  // Writes the value, creating the key when missing. Failures are absorbed.
+  void Save() override;
+
+  double Value;
+};
+
+// The same stored form, holding a DateTime.
+class TRegistryDateTime : public TRegistryDouble {
+ public:
+  using TRegistryDouble::TRegistryDouble;
+};
