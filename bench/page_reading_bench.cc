@@ -1,0 +1,113 @@
+// Throughput of what one run does with each page body: decoding it into lines
+// and reading the table out of them, on pages from 4 KiB to 64 MiB. The cost
+// per byte should stay flat as pages grow.
+#include <benchmark/benchmark.h>
+
+#include <cstddef>
+#include <map>
+#include <tuple>
+
+#include "bench/status_pages.h"
+#include "modem/body_decoding.h"
+#include "modem/readers.h"
+#include "modem/types.h"
+
+namespace {
+
+constexpr char kDecimalSeparator = '.';
+constexpr std::size_t kSmallestPage = 4 << 10;
+constexpr std::size_t kLargestPage = 64 << 20;
+
+// Generating a 64 MiB page takes longer than reading it; keep the last few.
+const ByteBuffer& Page(PageKind kind, PageEncoding encoding, std::size_t size) {
+  static std::map<std::tuple<PageKind, PageEncoding, std::size_t>, ByteBuffer> pages;
+  const auto key = std::make_tuple(kind, encoding, size);
+  auto found = pages.find(key);
+  if (found != pages.end()) return found->second;
+  if (pages.size() >= 2) pages.clear();
+  return pages.emplace(key, MakeStatusPage(kind, encoding, size)).first->second;
+}
+
+// Bytes per second, and its inverse: the cost of one byte.
+void CountBytes(benchmark::State& state, std::size_t bytes) {
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+  state.counters["per_byte"] =
+      benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kIsIterationInvariantRate |
+                                                         benchmark::Counter::kInvert);
+}
+
+void BM_DecodeBody(benchmark::State& state, PageEncoding encoding) {
+  const ByteBuffer& body =
+      Page(PageKind::kDownstream, encoding, static_cast<std::size_t>(state.range(0)));
+  TextLines lines;
+  for (auto _ : state) {
+    DecodeBody(body, lines);
+    benchmark::DoNotOptimize(lines.data());
+  }
+  if (lines.empty()) state.SkipWithError("the page decoded to no lines");
+  CountBytes(state, body.size());
+}
+
+void BM_ReadUpstream(benchmark::State& state) {
+  const ByteBuffer& body = Page(PageKind::kUpstream, PageEncoding::kAnsi,
+                                static_cast<std::size_t>(state.range(0)));
+  TextLines lines;
+  DecodeBody(body, lines);
+  bool read = false;
+  for (auto _ : state) {
+    Reading tx;
+    read = ReadUpstream(lines, tx, kDecimalSeparator);
+    benchmark::DoNotOptimize(tx);
+  }
+  if (!read) state.SkipWithError("no transmit level on the page");
+  CountBytes(state, body.size());
+}
+
+void BM_ReadDownstream(benchmark::State& state) {
+  const ByteBuffer& body = Page(PageKind::kDownstream, PageEncoding::kAnsi,
+                                static_cast<std::size_t>(state.range(0)));
+  TextLines lines;
+  DecodeBody(body, lines);
+  bool read = false;
+  for (auto _ : state) {
+    Reading rx, mer;
+    read = ReadDownstream(lines, rx, mer, kDecimalSeparator);
+    benchmark::DoNotOptimize(rx);
+    benchmark::DoNotOptimize(mer);
+  }
+  if (!read) state.SkipWithError("no receive level or MER on the page");
+  CountBytes(state, body.size());
+}
+
+// What the run does with one body: a fresh line list, decoded and read.
+void BM_DecodeAndRead(benchmark::State& state, PageKind kind) {
+  const ByteBuffer& body =
+      Page(kind, PageEncoding::kAnsi, static_cast<std::size_t>(state.range(0)));
+  bool read = false;
+  for (auto _ : state) {
+    TextLines lines;
+    DecodeBody(body, lines);
+    Reading tx, rx, mer;
+    read = kind == PageKind::kUpstream ? ReadUpstream(lines, tx, kDecimalSeparator)
+                                       : ReadDownstream(lines, rx, mer, kDecimalSeparator);
+    benchmark::DoNotOptimize(read);
+  }
+  if (!read) state.SkipWithError("the page gave no reading");
+  CountBytes(state, body.size());
+}
+
+void PageSizes(benchmark::internal::Benchmark* benchmark) {
+  benchmark->RangeMultiplier(16)->Range(kSmallestPage, kLargestPage)->Unit(benchmark::kMicrosecond);
+}
+
+BENCHMARK_CAPTURE(BM_DecodeBody, ansi, PageEncoding::kAnsi)->Apply(PageSizes);
+BENCHMARK_CAPTURE(BM_DecodeBody, utf8, PageEncoding::kUtf8WithMark)->Apply(PageSizes);
+BENCHMARK_CAPTURE(BM_DecodeBody, utf16le, PageEncoding::kUtf16LittleEndian)->Apply(PageSizes);
+BENCHMARK(BM_ReadUpstream)->Apply(PageSizes);
+BENCHMARK(BM_ReadDownstream)->Apply(PageSizes);
+BENCHMARK_CAPTURE(BM_DecodeAndRead, upstream, PageKind::kUpstream)->Apply(PageSizes);
+BENCHMARK_CAPTURE(BM_DecodeAndRead, downstream, PageKind::kDownstream)->Apply(PageSizes);
+
+}  // namespace
+
+BENCHMARK_MAIN();

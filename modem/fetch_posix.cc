@@ -1,0 +1,114 @@
+// The page fetch on libcurl's easy interface.
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <memory>
+#include <string_view>
+
+#include "modem/fetch.h"
+
+namespace {
+
+// A modem on the local network answers at once; these only stop a dead or
+// misbehaving one from holding the probe (and the grapher) for long.
+constexpr long kConnectTimeoutSeconds = 10;
+constexpr long kStallBytesPerSecond = 1;
+constexpr long kStallSeconds = 30;
+
+// Redirects are followed like a browser would, but never off HTTP (no file://
+// or other schemes chosen by whoever answers) and never in circles. When the
+// limit is hit the last redirect is the response in hand: the fetch counts as
+// done, and as libcurl drops the bodies of redirects it follows, the page is
+// empty.
+constexpr char kAllowedProtocols[] = "http,https";
+constexpr long kMaxRedirects = 5;
+
+struct CurlHandleDeleter {
+  void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+};
+using CurlHandle = std::unique_ptr<CURL, CurlHandleDeleter>;
+
+// What one transfer has collected so far.
+struct Transfer {
+  ByteBuffer body;
+  // The header block being received belongs to a final (not 1xx) response.
+  bool final_status = false;
+  // A complete header block of a final response has arrived.
+  bool response_arrived = false;
+};
+
+size_t OnHeaderLine(char* data, size_t size, size_t count, void* context) {
+  Transfer& transfer = *static_cast<Transfer*>(context);
+  const size_t length = size * count;
+  const std::string_view line(data, length);
+  if (line.substr(0, 5) == "HTTP/") {
+    // "HTTP/1.1 100 Continue" is followed by the real status line.
+    const size_t space = line.find(' ');
+    transfer.final_status = space != std::string_view::npos && space + 1 < line.size() &&
+                            line[space + 1] != '1';
+  } else if (line == "\r\n" || line == "\n") {
+    if (transfer.final_status) transfer.response_arrived = true;
+  }
+  return length;
+}
+
+size_t OnBodyBytes(char* data, size_t size, size_t count, void* context) {
+  Transfer& transfer = *static_cast<Transfer*>(context);
+  const size_t length = size * count;
+  const size_t taken = std::min(length, kMaxBodyBytes - transfer.body.size());
+  transfer.body.insert(transfer.body.end(), data, data + taken);
+  // Taking less than offered ends the transfer: past the cap the body counts
+  // as cut off and keeps what fitted.
+  return taken;
+}
+
+class CurlFetcher : public Fetcher {
+ public:
+  bool FetchPage(const std::string& url, ByteBuffer& buffer) override {
+    CurlHandle curl(curl_easy_init());
+    if (!curl) return false;
+    CURL* handle = curl.get();
+    Transfer transfer;
+
+    curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(handle, CURLOPT_USERAGENT, kUserAgent);
+    // Signals belong to the program, not to a resolver timeout.
+    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, kAllowedProtocols);
+    curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, kAllowedProtocols);
+    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(handle, CURLOPT_MAXREDIRS, kMaxRedirects);
+    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
+    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, kStallBytesPerSecond);
+    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
+    curl_easy_setopt(handle, CURLOPT_BUFFERSIZE, static_cast<long>(kTransferChunk));
+    // A proxy's tunnel reply is not the modem's response.
+    curl_easy_setopt(handle, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+    curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, OnHeaderLine);
+    curl_easy_setopt(handle, CURLOPT_HEADERDATA, &transfer);
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, OnBodyBytes);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &transfer);
+
+    // The result code is not needed: a response whose body was then cut off
+    // (reset, short, stalled, over the cap) still counts with what arrived.
+    curl_easy_perform(handle);
+    if (!transfer.response_arrived) return false;
+
+    if (buffer.empty()) {
+      buffer.swap(transfer.body);
+    } else {
+      buffer.insert(buffer.end(), transfer.body.begin(), transfer.body.end());
+    }
+    return true;
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<Fetcher> NewHttpFetcher() {
+  // Once per process, before any handle; never undone, the process ends soon.
+  static const CURLcode global_init = curl_global_init(CURL_GLOBAL_DEFAULT);
+  (void)global_init;
+  return std::make_unique<CurlFetcher>();
+}

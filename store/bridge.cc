@@ -1,0 +1,57 @@
+#include "store/bridge.h"
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// A stored value can replace a reading only if a 32-bit float holds it.
+// Values the bridge saved always do; one beyond the float range (or an
+// infinity) can only come from an edited store, and narrowing it would give
+// an infinite or undefined reading, so it is not usable and the run keeps
+// the reading it holds, as for a stale store.
+bool SubstituteStored(double stored, Reading& reading) {
+  if (!(std::fabs(stored) <= std::numeric_limits<Reading>::max())) return false;
+  reading = static_cast<Reading>(stored);
+  return true;
+}
+
+}  // namespace
+
+Bridge::Bridge(Registry& registry, Clock& clock)
+    : clock_(clock),
+      LastRX(registry, "LastRX", 0),
+      LastMER(registry, "LastMER", 0),
+      LastTX(registry, "LastTX", 0),
+      LastReport(registry, "LastReport", 0) {}
+
+void Bridge::AfterUpstream(bool outcome, Reading& tx) {
+  if (outcome) {
+    LastTX.Value = tx;
+    LastTX.Save();
+    LastReport.Value = clock_.NowUTC();
+    LastReport.Save();
+  } else if (IsFresh()) {
+    SubstituteStored(LastTX.Value, tx);
+  }
+}
+
+void Bridge::AfterDownstream(bool outcome, Reading& rx, Reading& mer) {
+  if (outcome) {
+    LastRX.Value = rx;
+    LastMER.Value = mer;
+    LastRX.Save();
+    LastMER.Save();
+    LastReport.Value = clock_.NowUTC();
+    LastReport.Save();
+  } else if (IsFresh()) {
+    SubstituteStored(LastRX.Value, rx);
+    SubstituteStored(LastMER.Value, mer);
+  }
+}
+
+bool Bridge::IsFresh() {
+  // A LastReport in the future gives a negative age and counts as fresh.
+  const Extended age = static_cast<Extended>(clock_.NowUTC()) - LastReport.Value;
+  return age < FreshnessWindow;
+}

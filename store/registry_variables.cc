@@ -1,0 +1,96 @@
+#include "store/registry_variables.h"
+
+#include <cstdint>
+#include <cstring>
+#include <utility>
+
+#include "store/utils.h"
+
+std::string StoreCompany = "Velmarin";
+RegistryRoot StoreRoot = RegistryRoot::kCurrentUser;
+std::string StoreBaseName;
+
+namespace {
+
+constexpr std::size_t kStoredDoubleSize = 8;
+
+// The one executable name that keeps its values machine-wide, upper-cased.
+constexpr std::string_view kMachineWideFileName = "KESTRANE.EXE";
+constexpr char kMachineWideCompany[] = "Ostrevan";
+
+std::string AsciiUpperCase(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return upper;
+}
+
+// The stored form is little-endian whatever the host's byte order.
+double DoubleFromLittleEndian(const unsigned char (&bytes)[kStoredDoubleSize]) {
+  std::uint64_t bits = 0;
+  for (std::size_t i = kStoredDoubleSize; i-- > 0;) bits = (bits << 8) | bytes[i];
+  double value;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
+void DoubleToLittleEndian(double value, unsigned char (&bytes)[kStoredDoubleSize]) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  for (std::size_t i = 0; i < kStoredDoubleSize; ++i) {
+    bytes[i] = static_cast<unsigned char>(bits & 0xFF);
+    bits >>= 8;
+  }
+}
+
+}  // namespace
+
+std::string_view FileNameOf(std::string_view path, std::string_view delimiters) {
+  const std::size_t last = path.find_last_of(delimiters);
+  return last == std::string_view::npos ? path : path.substr(last + 1);
+}
+
+std::string_view BaseNameOf(std::string_view file_name) {
+  const std::size_t dot = file_name.rfind('.');
+  return dot == std::string_view::npos ? file_name : file_name.substr(0, dot);
+}
+
+void ChooseStoreLocation(std::string_view executable_path, std::string_view delimiters) {
+  const std::string_view file_name = FileNameOf(executable_path, delimiters);
+  if (AsciiUpperCase(file_name) == kMachineWideFileName) {
+    StoreCompany = kMachineWideCompany;
+    StoreRoot = RegistryRoot::kLocalMachine;
+  }
+  StoreBaseName = std::string(BaseNameOf(file_name));
+}
+
+TRegistryVariable::TRegistryVariable(Registry& registry, std::string name)
+    : ValueName(std::move(name)),
+      KeyPath("\\Software\\" + StoreCompany + "\\" + StoreBaseName),
+      RootKey(StoreRoot),
+      registry_(registry) {}
+
+TRegistryVariable::~TRegistryVariable() = default;
+
+TRegistryDouble::TRegistryDouble(Registry& registry, std::string name, double default_value)
+    : TRegistryVariable(registry, std::move(name)), Value(default_value) {
+  // Loading must never create the key, so test for it before the
+  // full-access open.
+  if (registry_.OpenForRead(RootKey, KeyPath) == nullptr) return;
+  std::unique_ptr<RegistryKey> key = registry_.OpenForFullAccess(RootKey, KeyPath);
+  unsigned char bytes[kStoredDoubleSize];
+  if (key != nullptr && key->QueryBinary(ValueName, bytes, sizeof bytes)) {
+    Value = DoubleFromLittleEndian(bytes);
+  }
+  if (IsNaN(Value)) Value = default_value;
+}
+
+void TRegistryDouble::Save() {
+  std::unique_ptr<RegistryKey> key = registry_.Create(RootKey, KeyPath);
+  if (key == nullptr) return;
+  unsigned char bytes[kStoredDoubleSize];
+  DoubleToLittleEndian(Value, bytes);
+  // A failed write leaves the older value; the next run simply finds that.
+  key->SetBinary(ValueName, bytes, sizeof bytes);
+}

@@ -1,0 +1,174 @@
+// FetchPage through WinINet against canned responses served on loopback.
+#include <gtest/gtest.h>
+#include <winsock2.h>
+#include <ws2tcpip.h>
+
+#include <algorithm>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "modem/fetch.h"
+
+namespace {
+
+// Serves one canned response to every connection on 127.0.0.1 until it is
+// destroyed; records the first request's head.
+class LoopbackServer {
+ public:
+  explicit LoopbackServer(std::string response) : response_(std::move(response)) {
+    WSADATA data;
+    started_ = WSAStartup(MAKEWORD(2, 2), &data) == 0;
+    listener_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int length = sizeof(address);
+    if (listener_ == INVALID_SOCKET ||
+        bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+        listen(listener_, 4) != 0 ||
+        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+      return;
+    }
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this] { Serve(); });
+  }
+
+  ~LoopbackServer() {
+    // Closing the listener ends the accept loop.
+    if (listener_ != INVALID_SOCKET) closesocket(listener_);
+    if (thread_.joinable()) thread_.join();
+    if (started_) WSACleanup();
+  }
+
+  int port() const { return port_; }
+
+  std::string FirstRequest() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return first_request_;
+  }
+
+ private:
+  void Serve() {
+    for (;;) {
+      SOCKET connection = accept(listener_, nullptr, nullptr);
+      if (connection == INVALID_SOCKET) return;
+      std::string request;
+      char chunk[1024];
+      while (request.find("\r\n\r\n") == std::string::npos) {
+        const int got = recv(connection, chunk, sizeof(chunk), 0);
+        if (got <= 0) break;
+        request.append(chunk, static_cast<std::size_t>(got));
+      }
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (first_request_.empty()) first_request_ = request;
+      }
+      std::size_t sent = 0;
+      while (sent < response_.size()) {
+        const int piece = static_cast<int>(std::min<std::size_t>(response_.size() - sent, 65536));
+        const int put = send(connection, response_.data() + sent, piece, 0);
+        if (put <= 0) break;  // The client stopped reading.
+        sent += static_cast<std::size_t>(put);
+      }
+      shutdown(connection, SD_BOTH);
+      closesocket(connection);
+    }
+  }
+
+  const std::string response_;
+  bool started_ = false;
+  SOCKET listener_ = INVALID_SOCKET;
+  int port_ = 0;
+  std::thread thread_;
+  std::mutex mutex_;
+  std::string first_request_;
+};
+
+// Bytes that show a reordered or repeated chunk.
+std::string Pattern(std::size_t size) {
+  std::string bytes(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 7 + i / 251) % 256);
+  return bytes;
+}
+
+std::string Response(const std::string& status, const std::string& body,
+                     const std::string& length_header) {
+  return "HTTP/1.1 " + status + "\r\n" + length_header +
+         "Content-Type: text/html\r\nConnection: close\r\n\r\n" + body;
+}
+
+std::string WithLength(const std::string& status, const std::string& body) {
+  return Response(status, body, "Content-Length: " + std::to_string(body.size()) + "\r\n");
+}
+
+const ByteBuffer kEarlierBytes = {'o', 'l', 'd'};
+
+ByteBuffer Expected(const std::string& body) {
+  ByteBuffer expected = kEarlierBytes;
+  expected.insert(expected.end(), body.begin(), body.end());
+  return expected;
+}
+
+std::string Url(int port, const std::string& path) {
+  return "http://127.0.0.1:" + std::to_string(port) + path;
+}
+
+TEST(FetchWinTest, AppendsTheBodyOfAnyResponse) {
+  const std::string long_body = Pattern(3 * kTransferChunk + 123);
+  const struct {
+    const char* name;
+    std::string response;
+    std::string body;
+  } cases[] = {
+      {"body across several chunks", WithLength("200 OK", long_body), long_body},
+      {"empty body", WithLength("200 OK", ""), ""},
+      {"error page", WithLength("404 Not Found", "<html>gone</html>"), "<html>gone</html>"},
+      {"no length, ends at close", Response("200 OK", long_body, ""), long_body},
+      {"cut off before its length",
+       Response("200 OK", long_body.substr(0, 300), "Content-Length: 1000\r\n"),
+       long_body.substr(0, 300)},
+  };
+  int path_number = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoopbackServer server(c.response);
+    ASSERT_NE(server.port(), 0);
+    ByteBuffer buffer = kEarlierBytes;
+    // A fresh path each time, so no cached copy can answer.
+    const std::string path = "/page" + std::to_string(++path_number);
+    EXPECT_TRUE(NewHttpFetcher()->FetchPage(Url(server.port(), path), buffer));
+    EXPECT_EQ(buffer, Expected(c.body));
+  }
+}
+
+TEST(FetchWinTest, SendsAPlainGetWithTheAgent) {
+  LoopbackServer server(WithLength("200 OK", "x"));
+  ByteBuffer buffer;
+  ASSERT_TRUE(NewHttpFetcher()->FetchPage(Url(server.port(), "/cgi-bin/Status"), buffer));
+  const std::string request = server.FirstRequest();
+  EXPECT_EQ(request.rfind("GET /cgi-bin/Status HTTP/1.1\r\n", 0), 0u) << request;
+  EXPECT_NE(request.find("\r\nUser-Agent: Tessaril\r\n"), std::string::npos) << request;
+}
+
+TEST(FetchWinTest, FailsWithoutAResponseAndLeavesTheBuffer) {
+  int port = 0;
+  {
+    LoopbackServer server("");  // Takes a free port, then gives it back.
+    port = server.port();
+  }
+  ByteBuffer buffer = kEarlierBytes;
+  EXPECT_FALSE(NewHttpFetcher()->FetchPage(Url(port, "/page"), buffer));
+  EXPECT_EQ(buffer, kEarlierBytes);
+}
+
+TEST(FetchWinTest, CutsARunawayBodyAtTheCap) {
+  const std::string body = Pattern(kMaxBodyBytes + 5000);
+  LoopbackServer server(WithLength("200 OK", body));
+  ByteBuffer buffer;
+  EXPECT_TRUE(NewHttpFetcher()->FetchPage(Url(server.port(), "/big"), buffer));
+  ASSERT_EQ(buffer.size(), kMaxBodyBytes);
+  EXPECT_TRUE(buffer == ByteBuffer(body.begin(), body.begin() + kMaxBodyBytes));
+}
+
+}  // namespace

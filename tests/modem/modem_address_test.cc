@@ -1,0 +1,89 @@
+#include "modem/modem_address.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+TEST(ModemAddressTest, UnsetOverrideGivesBuiltInAddress) {
+  std::string host = "left over";
+  ASSERT_TRUE(ChooseModemHost(nullptr, host));
+  EXPECT_EQ(host, BuiltInModemAddress());
+  EXPECT_STRNE(BuiltInModemAddress(), "");
+}
+
+TEST(ModemAddressTest, AcceptsPlainHostOrHostAndPort) {
+  const char* const accepted[] = {
+      "127.0.0.1",      "127.0.0.1:8080", "modem",    "modem-1.lan", "MODEM.Lan:80",
+      "host:1",         "host:65535",     "host:080", "[::1]",       "[::1]:8080",
+      "[fe80::1:AbCd]", "192.168.0.1:1",  "a",
+  };
+  for (const char* value : accepted) {
+    SCOPED_TRACE(value);
+    std::string host;
+    ASSERT_TRUE(ChooseModemHost(value, host));
+    EXPECT_EQ(host, value);
+  }
+}
+
+TEST(ModemAddressTest, RefusesAnythingElseAndKeepsHost) {
+  const char* const refused[] = {
+      "",                // set but empty
+      ":8080",           // empty host
+      "host:",           // empty port
+      "host:0",          // port out of range
+      "host:65536",      // port out of range
+      "host:123456",     // too many digits
+      "host:8o",         // non-numeric port
+      "host:+80",        // sign in port
+      "host:80:81",      // second colon
+      "::1",             // IPv6 without brackets
+      "[::1",            // unclosed bracket
+      "[]",              // empty brackets
+      "[::g]",           // not hex
+      "[1234]",          // no colon inside brackets
+      "[::1]80",         // junk after bracket
+      "[::1]:",          // empty port after bracket
+      "host/path",       // path
+      "127.0.0.1:80/x",  // path after port
+      "user@host",       // user info
+      "host?q",          // query
+      "host#f",          // fragment
+      "host name",       // space
+      " host",           // leading space
+      "host\t",          // tab
+      "host\n",          // line feed
+      "http://host",     // scheme
+      "host_name",       // underscore
+      "h\xc3\xa9te",     // non-ASCII
+      "host%20",         // percent escape
+      "host\\x",         // backslash
+  };
+  for (const char* value : refused) {
+    SCOPED_TRACE(std::string("value '") + value + "'");
+    std::string host = "unchanged";
+    EXPECT_FALSE(ChooseModemHost(value, host));
+    EXPECT_EQ(host, "unchanged");
+  }
+}
+
+TEST(ModemAddressTest, PageUrlJoinsSchemeHostAndPath) {
+  struct Case {
+    const char* host;
+    const char* path;
+    const char* url;
+  };
+  const Case cases[] = {
+      {"192.168.100.1", kUpstreamPath, "http://192.168.100.1/cgi-bin/VmRouterStatusUpstreamCfgCgi"},
+      {"127.0.0.1:8080", kDownstreamPath,
+       "http://127.0.0.1:8080/cgi-bin/VmRouterStatusDownstreamCfgCgi"},
+      {"[::1]:81", "/x", "http://[::1]:81/x"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url);
+    EXPECT_EQ(PageUrl(c.host, c.path), c.url);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,145 @@
+#include "tests/store/registry_contract.h"
+
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "store/registry_variables.h"
+#include "tests/store/fake_store.h"
+
+// Platforms without a real store to test instantiate nothing.
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(RegistryContractTest);
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+Bytes Pattern(std::size_t size, unsigned char first) {
+  Bytes bytes(size);
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<unsigned char>(first + 17 * i);
+  return bytes;
+}
+
+bool Query(RegistryKey& key, const std::string& name, Bytes& bytes) {
+  return key.QueryBinary(name, bytes.data(), bytes.size());
+}
+
+TEST_P(RegistryContractTest, MissingKeyIsNeitherOpenedNorCreated) {
+  const std::string program = CompanyPath() + "\\probe";
+  EXPECT_EQ(registry().OpenForRead(root(), program), nullptr);
+  EXPECT_EQ(registry().OpenForFullAccess(root(), program), nullptr);
+  EXPECT_EQ(registry().OpenForRead(root(), CompanyPath()), nullptr);
+}
+
+TEST_P(RegistryContractTest, CreateMakesTheKeyAndItsParents) {
+  const std::string program = CompanyPath() + "\\probe";
+  ASSERT_NE(registry().Create(root(), program), nullptr);
+  EXPECT_NE(registry().OpenForRead(root(), CompanyPath()), nullptr);
+  EXPECT_NE(registry().OpenForRead(root(), program), nullptr);
+  EXPECT_NE(registry().OpenForFullAccess(root(), program), nullptr);
+  EXPECT_NE(registry().Create(root(), program), nullptr) << "an existing key opens";
+}
+
+TEST_P(RegistryContractTest, BinaryValuesRoundTripAndReplaceEachOther) {
+  const std::string program = CompanyPath() + "\\probe";
+  const Bytes first = Pattern(8, 1);
+  const Bytes second = Pattern(8, 200);
+  {
+    std::unique_ptr<RegistryKey> key = registry().Create(root(), program);
+    ASSERT_NE(key, nullptr);
+    ASSERT_TRUE(key->SetBinary("LastTX", first.data(), first.size()));
+    Bytes read(8);
+    ASSERT_TRUE(Query(*key, "LastTX", read));
+    EXPECT_EQ(read, first);
+    ASSERT_TRUE(key->SetBinary("LastTX", second.data(), second.size()));
+  }
+  // Seen through keys opened afterwards, either way.
+  for (bool full_access : {false, true}) {
+    SCOPED_TRACE(full_access ? "full access" : "read");
+    std::unique_ptr<RegistryKey> key = full_access ? registry().OpenForFullAccess(root(), program)
+                                                   : registry().OpenForRead(root(), program);
+    ASSERT_NE(key, nullptr);
+    Bytes read(8);
+    ASSERT_TRUE(Query(*key, "LastTX", read));
+    EXPECT_EQ(read, second);
+  }
+}
+
+TEST_P(RegistryContractTest, QueryNeedsABinaryValueOfExactlyTheSize) {
+  std::unique_ptr<RegistryKey> key = registry().Create(root(), CompanyPath() + "\\probe");
+  ASSERT_NE(key, nullptr);
+  ASSERT_TRUE(key->SetBinary("Eight", Pattern(8, 3).data(), 8));
+  ASSERT_TRUE(key->SetBinary("Four", Pattern(4, 3).data(), 4));
+  ASSERT_TRUE(key->SetBinary("Sixteen", Pattern(16, 3).data(), 16));
+  struct Case {
+    const char* name;
+    std::size_t size;
+    bool found;
+  };
+  const Case cases[] = {
+      {"Eight", 8, true}, {"Eight", 4, false},   {"Eight", 16, false},  {"Four", 8, false},
+      {"Four", 4, true},  {"Sixteen", 8, false}, {"Missing", 8, false},
+  };
+  for (const Case& c : cases) {
+    Bytes read(c.size);
+    EXPECT_EQ(Query(*key, c.name, read), c.found) << c.name << " as " << c.size << " bytes";
+  }
+}
+
+TEST_P(RegistryContractTest, EveryNameHoldsItsOwnValue) {
+  const std::string names[] = {"LastTX", "a/b", "..", ".", "%41", "A", "two words"};
+  std::unique_ptr<RegistryKey> key = registry().Create(root(), CompanyPath() + "\\probe");
+  ASSERT_NE(key, nullptr);
+  unsigned char first = 0;
+  for (const std::string& name : names) {
+    const Bytes value = Pattern(8, first++);
+    EXPECT_TRUE(key->SetBinary(name, value.data(), value.size())) << name;
+  }
+  first = 0;
+  for (const std::string& name : names) {
+    Bytes read(8);
+    EXPECT_TRUE(Query(*key, name, read)) << name;
+    EXPECT_EQ(read, Pattern(8, first++)) << name;
+  }
+}
+
+TEST_P(RegistryContractTest, KeysKeepTheirValuesApart) {
+  std::unique_ptr<RegistryKey> one = registry().Create(root(), CompanyPath() + "\\one");
+  std::unique_ptr<RegistryKey> two = registry().Create(root(), CompanyPath() + "\\two");
+  ASSERT_NE(one, nullptr);
+  ASSERT_NE(two, nullptr);
+  ASSERT_TRUE(one->SetBinary("LastRX", Pattern(8, 1).data(), 8));
+  ASSERT_TRUE(two->SetBinary("LastRX", Pattern(8, 2).data(), 8));
+  Bytes read(8);
+  ASSERT_TRUE(Query(*one, "LastRX", read));
+  EXPECT_EQ(read, Pattern(8, 1));
+}
+
+TEST_P(RegistryContractTest, StoredDoublesLoadBitForBitAndNaNFallsBack) {
+  ScopedStoreLocation restore;
+  StoreCompany = store_->company();
+  StoreRoot = root();
+  StoreBaseName = "probe";
+  const std::string program = CompanyPath() + "\\probe";
+
+  TRegistryDouble missing(registry(), "LastTX", 2.5);
+  EXPECT_EQ(missing.Value, 2.5);
+  EXPECT_EQ(registry().OpenForRead(root(), program), nullptr) << "loading created the key";
+
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double values[] = {41.70000076293945, -0.0, std::numeric_limits<double>::infinity(),
+                           45292.000017465274, nan};
+  for (const double saved : values) {
+    SCOPED_TRACE(saved);
+    TRegistryDouble writer(registry(), "LastTX", 0);
+    writer.Value = saved;
+    writer.Save();
+    TRegistryDouble reader(registry(), "LastTX", 2.5);
+    const double expected = IsNaN(saved) ? 2.5 : saved;
+    EXPECT_EQ(std::memcmp(&reader.Value, &expected, sizeof expected), 0) << reader.Value;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,501 @@
+#!/usr/bin/env python3
+"""A stand-in for the cable modem's web server, on loopback only.
+
+Serves the upstream and downstream status pages the way the modem writes them
+(one table cell per line) with readings chosen on the command line, and can
+misbehave in the ways a real modem or network does, so the probe can be tested
+without ever touching the real device.
+
+The first line on stdout is "port N" once the server listens. With --log each
+accepted connection and each request is appended to a file as one JSON line.
+"""
+
+import argparse
+import json
+import os
+import signal
+import socket
+import struct
+import sys
+import tempfile
+import threading
+import time
+
+UPSTREAM_PATH = "/cgi-bin/VmRouterStatusUpstreamCfgCgi"
+DOWNSTREAM_PATH = "/cgi-bin/VmRouterStatusDownstreamCfgCgi"
+# A followed redirect lands here and gets the page without the fault.
+MOVED_PREFIX = "/moved"
+
+LOOPBACK = "127.0.0.1"
+
+FAULTS = (
+    "none",
+    "404",
+    "500",
+    "refuse",  # nobody listens: connections are refused
+    "blackhole",  # the listen queue is full: connections never complete
+    "empty",  # 200 with a 0-byte body
+    "cut",  # Content-Length promises the page, the body stops early, then FIN
+    "hang",  # the request is read and never answered
+    "chunked",  # chunked transfer in odd-sized pieces
+    "slow",  # the page in pieces with pauses well under the stall limit
+    "reset-before-headers",  # the request is read, then RST
+    "reset-mid-body",  # headers and part of the body, then RST
+    "garbage",  # bytes that are not HTTP, then close
+    "endless",  # the page, then filler without end
+    "redirect",  # one redirect to the same page elsewhere on this server
+    "redirect-scheme",  # redirect to a non-HTTP URL
+    "redirect-loop",  # every answer redirects again
+)
+# Faults that act on the listening socket rather than on one request.
+LISTENER_FAULTS = ("refuse", "blackhole")
+
+EOLS = {"lf": "\n", "crlf": "\r\n", "cr": "\r", "lfcr": "\n\r"}
+BOMS = {
+    "none": (b"", "utf-8"),
+    "utf8": (b"\xef\xbb\xbf", "utf-8"),
+    "utf16le": (b"\xff\xfe", "utf-16-le"),
+    "utf16be": (b"\xfe\xff", "utf-16-be"),
+}
+
+DEFAULT_TX = "41.5,42.0,42.5,43.0"
+DEFAULT_RX = "2.5,3.0,-1.5,0.25,1.75,-0.5,4.0,2.5"
+DEFAULT_MER = "38.5,38.25,37.75,38.0,39.0,38.5,37.5,38.5"
+
+
+# ---------------------------------------------------------------------------
+# Pages
+
+
+def _menu_lines():
+    # Real status pages carry kilobytes of navigation and script before the
+    # table; it pushes the readings past the first transfer chunk.
+    lines = ['<div id="menu">', "<ul>"]
+    for section in ("Status", "Connection", "Security", "Event Log", "Diagnostics"):
+        for item in range(1, 9):
+            lines.append(
+                '<li><a href="/cgi-bin/Vm%sPage%d" class="menuitem">%s page %d</a></li>'
+                % (section.replace(" ", ""), item, section, item)
+            )
+    lines += ["</ul>", "</div>"]
+    return lines
+
+
+def _head_lines(title):
+    lines = [
+        "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">",
+        "<html>",
+        "<head>",
+        '<meta http-equiv="Content-Type" content="text/html; charset=utf-8">',
+        "<title>%s</title>" % title,
+        '<script type="text/javascript">',
+    ]
+    for n in range(40):
+        lines.append("  function showTab%d() { document.getElementById('tab%d').style.display = 'block'; }" % (n, n))
+    lines += ["</script>", "</head>", "<body>"]
+    return lines + _menu_lines()
+
+
+def _foot_lines():
+    return ["<p class=\"footer\">\u00a9 Kabelnetz Status \u2013 alle Rechte vorbehalten</p>", "</body>", "</html>"]
+
+
+def _row(header, cells):
+    return ["<tr>", "\t<td>%s</td>" % header] + ["\t<td>%s</td>" % c for c in cells] + ["</tr>"]
+
+
+def upstream_lines(tx):
+    """The upstream page and the index of its level row's header line."""
+    n = len(tx)
+    lines = _head_lines("Cable Modem Status \u2013 Upstream")
+    lines += ['<table class="status" border="1">', "<tr>", '\t<th colspan="%d">Upstream Channels</th>' % (n + 1), "</tr>"]
+    lines += _row("Channel ID", [str(i + 1) for i in range(n)])
+    lines += _row("Frequency (Hz)", [str(35600000 + 6400000 * i) for i in range(n)])
+    level_row = len(lines) + 1
+    lines += _row("Power Level (dBmV)", tx)
+    # Cells between the level row and "T1 Timeouts" carry units, as the modem
+    # writes them, so they are not numbers.
+    lines += _row("Symbol Rate (ksps)", ["5120 kSym/s"] * n)
+    lines += _row("Modulation", ["64QAM"] * n)
+    lines += _row("Channel Type", ["ATDMA"] * n)
+    for t in range(1, 5):
+        lines += _row("T%d Timeouts" % t, [str(7 * t + i) for i in range(n)])
+    lines += ["</table>"] + _foot_lines()
+    return lines, level_row
+
+
+def downstream_lines(rx, mer):
+    n = max(len(rx), len(mer))
+    lines = _head_lines("Cable Modem Status \u2013 Downstream")
+    lines += ['<table class="status" border="1">', "<tr>", '\t<th colspan="%d">Downstream Channels</th>' % (n + 1), "</tr>"]
+    lines += _row("Channel ID", [str(i + 1) for i in range(n)])
+    lines += _row("Frequency (Hz)", [str(330000000 + 8000000 * i) for i in range(n)])
+    lines += _row("Lock Status", ["Locked"] * n)
+    level_row = len(lines) + 1
+    lines += _row("Power Level (dBmV)", rx)
+    lines += _row("RxMER (dB)", mer)
+    lines += _row("Pre RS Errors", [str(1000 + 37 * i) for i in range(n)])
+    lines += _row("Post RS Errors", [str(3 * i) for i in range(n)])
+    lines += ["</table>"] + _foot_lines()
+    return lines, level_row
+
+
+class Page:
+    """A page's bytes, and where to cut them for the cut-off faults."""
+
+    def __init__(self, lines, level_row, cut_after_cells, eol, bom):
+        mark, codec = BOMS[bom]
+        text = "".join(line + eol for line in lines)
+        self.body = mark + text.encode(codec)
+        # Cut right after the chosen number of cells of the level row.
+        prefix = "".join(line + eol for line in lines[: level_row + 1 + cut_after_cells])
+        self.cut_at = len(mark) + len(prefix.encode(codec))
+
+
+def not_found_body(code, reason):
+    return (
+        "<html><head><title>%d %s</title></head>\n<body>\n<h1>%s</h1>\n"
+        "<p>The requested page could not be delivered.</p>\n</body></html>\n" % (code, reason, reason)
+    ).encode("ascii")
+
+
+# ---------------------------------------------------------------------------
+# Server
+
+
+class Simulator:
+    def __init__(self, args):
+        self.args = args
+        self.deadline = time.monotonic() + args.max_seconds
+        self.log_lock = threading.Lock()
+        self.log_file = open(args.log, "a", encoding="utf-8") if args.log else None
+        eol = EOLS[args.eol]
+        up_lines, up_row = upstream_lines(_values(args.tx))
+        down_lines, down_row = downstream_lines(_values(args.rx), _values(args.mer))
+        self.pages = {
+            UPSTREAM_PATH: Page(up_lines, up_row, args.cut_after_cells[0], eol, args.bom),
+            DOWNSTREAM_PATH: Page(down_lines, down_row, args.cut_after_cells[1], eol, args.bom),
+        }
+        self.faults = {UPSTREAM_PATH: args.upstream_fault, DOWNSTREAM_PATH: args.downstream_fault}
+        self.listener = None
+        self.port = None
+        self.temp_dir = None
+        if "redirect-scheme" in self.faults.values() and not args.redirect_target:
+            self.write_page_files()
+
+    # -- bookkeeping
+
+    def log(self, **entry):
+        if not self.log_file:
+            return
+        with self.log_lock:
+            self.log_file.write(json.dumps(entry) + "\n")
+            self.log_file.flush()
+
+    def remaining(self):
+        return max(0.0, self.deadline - time.monotonic())
+
+    def redirect_target(self, path):
+        if self.args.redirect_target:
+            return self.args.redirect_target.replace("{port}", str(self.port))
+        return "file://" + self.page_file(path)
+
+    def page_file(self, path):
+        return os.path.join(self.temp_dir.name, path.rsplit("/", 1)[-1])
+
+    def write_page_files(self):
+        # By default a redirect to another scheme points at a file holding the
+        # good page: a probe that followed it would show readings where there
+        # should be none.
+        self.temp_dir = tempfile.TemporaryDirectory(prefix="modem_sim.")
+        for path, page in self.pages.items():
+            with open(self.page_file(path), "wb") as f:
+                f.write(page.body)
+
+    # -- the listening side
+
+    def serve(self):
+        fault_of_both = self.faults[UPSTREAM_PATH] if self.faults[UPSTREAM_PATH] == self.faults[DOWNSTREAM_PATH] else None
+        listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        listener.bind((LOOPBACK, self.args.port))
+        port = self.port = listener.getsockname()[1]
+
+        if fault_of_both == "refuse":
+            listener.close()
+            announce(port)
+            return
+        if fault_of_both == "blackhole":
+            self.blackhole(listener, port)
+            return
+
+        listener.listen(16)
+        listener.settimeout(0.2)
+        self.listener = listener
+        announce(port)
+        handlers = []
+        while self.listener is not None and self.remaining() > 0:
+            try:
+                conn, peer = listener.accept()
+            except socket.timeout:
+                continue
+            except OSError:
+                break
+            self.log(event="connect", peer="%s:%d" % peer)
+            handler = threading.Thread(target=self.handle, args=(conn,), daemon=True)
+            handler.start()
+            handlers.append(handler)
+        self.stop_listening()
+        # Answers in progress still go out when listening stopped early.
+        for handler in handlers:
+            handler.join(self.remaining())
+
+    def stop_listening(self):
+        listener, self.listener = self.listener, None
+        if listener is not None:
+            # Shutting a listening socket down stops it at once, even while
+            # the accept loop still holds it.
+            try:
+                listener.shutdown(socket.SHUT_RDWR)
+            except OSError:
+                pass
+            listener.close()
+
+    def blackhole(self, listener, port):
+        # Backlog 0 holds one pending connection; fill it ourselves and never
+        # accept, so the kernel drops every further SYN.
+        listener.listen(0)
+        fillers = []
+        for _ in range(2):
+            s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+            s.setblocking(False)
+            s.connect_ex((LOOPBACK, port))
+            fillers.append(s)
+        time.sleep(0.2)
+        announce(port)
+        time.sleep(self.remaining())
+
+    # -- one connection
+
+    def handle(self, conn):
+        try:
+            conn.settimeout(min(10.0, self.remaining() + 0.1))
+            request = read_request(conn)
+            if request is None:
+                self.log(event="no-request")
+                return
+            method, target, headers = request
+            self.log(event="request", method=method, target=target, headers=headers)
+            path = target.split("?", 1)[0]
+            if "://" in path:
+                # Asked as a proxy: "GET http://host:port/path HTTP/1.1".
+                path = "/" + path.split("://", 1)[1].partition("/")[2]
+            moved = path.startswith(MOVED_PREFIX + "/")
+            if moved:
+                path = path[len(MOVED_PREFIX):]
+            page = self.pages.get(path)
+            if page is None:
+                send_all(conn, response_head(404, "Not Found", len(not_found_body(404, "Not Found"))) + not_found_body(404, "Not Found"))
+                return
+            fault = "none" if moved else self.faults[path]
+            if path == UPSTREAM_PATH and self.faults[DOWNSTREAM_PATH] == "refuse":
+                # Nobody listens once the upstream page is asked for, so the
+                # downstream request that follows is refused.
+                self.stop_listening()
+            self.respond(conn, path, target, page, fault)
+        except OSError:
+            pass
+        finally:
+            conn.close()
+
+    def respond(self, conn, path, target, page, fault):
+        body = page.body
+        if fault == "none":
+            send_all(conn, response_head(200, "OK", len(body)) + body)
+        elif fault in ("404", "500"):
+            reason = "Not Found" if fault == "404" else "Internal Server Error"
+            error_body = not_found_body(int(fault), reason)
+            send_all(conn, response_head(int(fault), reason, len(error_body)) + error_body)
+        elif fault == "empty":
+            send_all(conn, response_head(200, "OK", 0))
+        elif fault == "cut":
+            send_all(conn, response_head(200, "OK", len(body)) + body[: page.cut_at])
+            conn.shutdown(socket.SHUT_WR)
+            drain(conn)
+        elif fault == "reset-mid-body":
+            send_all(conn, response_head(200, "OK", len(body)) + body[: page.cut_at])
+            time.sleep(0.2)  # let the bytes leave before the reset overtakes them
+            reset(conn)
+        elif fault == "reset-before-headers":
+            reset(conn)
+        elif fault == "hang":
+            time.sleep(self.remaining())
+        elif fault == "chunked":
+            send_all(conn, response_head(200, "OK", None, chunked=True))
+            pieces = [997, 1, 4096, 3, 2048, 1500]
+            offset = 0
+            index = 0
+            while offset < len(body):
+                piece = body[offset : offset + pieces[index % len(pieces)]]
+                send_all(conn, b"%x\r\n" % len(piece) + piece + b"\r\n")
+                offset += len(piece)
+                index += 1
+                time.sleep(0.01)
+            send_all(conn, b"0\r\n\r\n")
+        elif fault == "slow":
+            send_all(conn, response_head(200, "OK", len(body)))
+            step = max(1, -(-len(body) // self.args.slow_pieces))
+            for offset in range(0, len(body), step):
+                time.sleep(self.args.slow_interval)
+                send_all(conn, body[offset : offset + step])
+        elif fault == "garbage":
+            send_all(conn, b"SSH-2.0-dropbear\r\n\x00\x01\x02\xff\xfe garbage \x7f\r\n\r\n")
+            drain(conn)
+        elif fault == "endless":
+            send_all(conn, response_head(200, "OK", None) + body)
+            filler = b"<!-- padding padding padding padding padding padding padding -->\n" * 1024
+            while self.remaining() > 0:
+                send_all(conn, filler)
+        elif fault == "redirect":
+            send_redirect(conn, MOVED_PREFIX + path)
+        elif fault == "redirect-scheme":
+            send_redirect(conn, self.redirect_target(path))
+        elif fault == "redirect-loop":
+            hop = target.split("?hop=", 1)[1] if "?hop=" in target else "0"
+            send_redirect(conn, "%s?hop=%d" % (path, int(hop) + 1))
+        else:
+            raise ValueError(fault)
+
+
+# ---------------------------------------------------------------------------
+# Socket helpers
+
+
+def announce(port):
+    print("port %d" % port, flush=True)
+
+
+def read_request(conn):
+    data = b""
+    while b"\r\n\r\n" not in data:
+        if len(data) > 65536:
+            return None
+        try:
+            chunk = conn.recv(4096)
+        except OSError:
+            return None
+        if not chunk:
+            return None
+        data += chunk
+    head = data.split(b"\r\n\r\n", 1)[0].decode("latin-1")
+    request_line, *header_lines = head.split("\r\n")
+    parts = request_line.split(" ")
+    if len(parts) != 3:
+        return None
+    headers = {}
+    for line in header_lines:
+        name, _, value = line.partition(":")
+        headers[name.strip().lower()] = value.strip()
+    return parts[0], parts[1], headers
+
+
+def response_head(code, reason, length, chunked=False):
+    lines = ["HTTP/1.1 %d %s" % (code, reason), "Content-Type: text/html", "Connection: close"]
+    if chunked:
+        lines.append("Transfer-Encoding: chunked")
+    elif length is not None:
+        lines.append("Content-Length: %d" % length)
+    return ("\r\n".join(lines) + "\r\n\r\n").encode("ascii")
+
+
+def send_redirect(conn, location):
+    body = b"<html><body>Moved</body></html>\n"
+    head = response_head(302, "Found", len(body)).replace(b"\r\n\r\n", ("\r\nLocation: %s\r\n\r\n" % location).encode("ascii"))
+    send_all(conn, head + body)
+
+
+def send_all(conn, data):
+    conn.sendall(data)
+
+
+def drain(conn):
+    # Wait for the client to hang up, so our close cannot turn into a reset.
+    try:
+        while conn.recv(4096):
+            pass
+    except OSError:
+        pass
+
+
+def reset(conn):
+    conn.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+    conn.close()
+
+
+# ---------------------------------------------------------------------------
+# Command line
+
+
+def _values(text):
+    return [v for v in text.split(",")] if text else []
+
+
+def _cut_counts(text):
+    up, _, down = text.partition(",")
+    return int(up), int(down or up)
+
+
+def parse_args(argv):
+    p = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    p.add_argument("--bind", default=LOOPBACK, help="listen address; only %s is allowed" % LOOPBACK)
+    p.add_argument("--port", type=int, default=0, help="0 picks a free port")
+    p.add_argument("--tx", default=DEFAULT_TX, help="upstream power level cells, comma separated, written verbatim")
+    p.add_argument("--rx", default=DEFAULT_RX, help="downstream power level cells")
+    p.add_argument("--mer", default=DEFAULT_MER, help="downstream RxMER cells")
+    p.add_argument("--fault", choices=FAULTS, help="misbehaviour on both pages")
+    p.add_argument("--upstream-fault", choices=FAULTS, default="none")
+    p.add_argument("--downstream-fault", choices=FAULTS, default="none")
+    p.add_argument("--bom", choices=sorted(BOMS), default="none", help="byte-order mark and encoding of the pages")
+    p.add_argument("--eol", choices=sorted(EOLS), default="lf", help="line ending of the pages")
+    p.add_argument("--cut-after-cells", type=_cut_counts, default=(2, 3), metavar="UP[,DOWN]",
+                   help="cells of the level row sent before a cut or reset (default 2,3)")
+    p.add_argument("--slow-pieces", type=int, default=5, help="pieces of a slow page")
+    p.add_argument("--slow-interval", type=float, default=1.0, help="seconds between pieces of a slow page")
+    p.add_argument("--redirect-target", help="Location for redirect-scheme; {port} becomes the listening port "
+                   "(default: a file:// URL of the good page)")
+    p.add_argument("--max-seconds", type=float, default=120.0, help="the simulator stops after this long")
+    p.add_argument("--log", help="append one JSON line per connection and request to this file")
+    args = p.parse_args(argv)
+
+    if args.bind != LOOPBACK:
+        p.error("refusing to listen on %s: the simulator binds %s only" % (args.bind, LOOPBACK))
+    if not 0 <= args.port <= 65535:
+        p.error("--port must be 0 to 65535")
+    if args.fault:
+        args.upstream_fault = args.downstream_fault = args.fault
+    for name in LISTENER_FAULTS:
+        if args.upstream_fault == name and args.downstream_fault != name:
+            p.error("%s acts on the listening socket: use it for both pages%s"
+                    % (name, " or the downstream page only" if name == "refuse" else ""))
+        if name == "blackhole" and args.downstream_fault == name and args.upstream_fault != name:
+            p.error("blackhole acts on the listening socket: use it for both pages")
+    if args.slow_pieces < 1 or args.slow_interval < 0 or args.max_seconds <= 0:
+        p.error("--slow-pieces, --slow-interval and --max-seconds must be positive")
+    return args
+
+
+def main(argv):
+    args = parse_args(argv)
+    # Stop cleanly (temporary files removed) when the test is done with us.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(0))
+    simulator = Simulator(args)
+    try:
+        simulator.serve()
+    finally:
+        if simulator.temp_dir is not None:
+            simulator.temp_dir.cleanup()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
