@@ -87,7 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   store->WriteValueFile(kValueName, data, size);
   Registry& registry = store->registry();
 
-  std::unique_ptr<RegistryKey> key = registry.OpenForFullAccess(RegistryRoot::kCurrentUser, kKeyPath);
+  std::unique_ptr<RegistryKey> key =
+      registry.OpenForFullAccess(RegistryRoot::kCurrentUser, kKeyPath);
   FUZZ_CHECK(key != nullptr);
   unsigned char bytes[8];
   const bool read = key->QueryBinary(kValueName, bytes, sizeof bytes);

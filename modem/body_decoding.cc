@@ -68,6 +68,10 @@ std::size_t DecodeUtf8Sequence(const unsigned char* data, std::size_t size,
 
 constexpr std::uint64_t kEveryByte = 0x0101010101010101ULL;
 constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+constexpr std::uint64_t kLowBits = 0x7F7F7F7F7F7F7F7FULL;
+
+// The block tricks below find the first byte in the lowest bits.
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "blocks assume little-endian order");
 
 std::uint64_t LoadBlock(const unsigned char* data) {
   std::uint64_t block;
@@ -77,13 +81,16 @@ std::uint64_t LoadBlock(const unsigned char* data) {
 
 bool HasNonAscii(const unsigned char* data) { return (LoadBlock(data) & kHighBits) != 0; }
 
-bool HasZeroByte(std::uint64_t block) { return ((block - kEveryByte) & ~block & kHighBits) != 0; }
+// The high bit of each byte of |block| that is zero, and no other bit.
+std::uint64_t ZeroBytes(std::uint64_t block) {
+  return ~(((block & kLowBits) + kLowBits) | block | kLowBits);
+}
 
-// Whether any of eight bytes is CR, LF or 00.
-bool HasBreakByte(const unsigned char* data) {
+// The high bit of each of eight bytes that is CR, LF or 00.
+std::uint64_t BreakBytes(const unsigned char* data) {
   const std::uint64_t block = LoadBlock(data);
-  return HasZeroByte(block) || HasZeroByte(block ^ (kEveryByte * '\n')) ||
-         HasZeroByte(block ^ (kEveryByte * '\r'));
+  return ZeroBytes(block) | ZeroBytes(block ^ (kEveryByte * '\n')) |
+         ZeroBytes(block ^ (kEveryByte * '\r'));
 }
 
 // Strict UTF-8 to UTF-16 into |text|; false on the first invalid sequence.
@@ -152,8 +159,11 @@ class ByteUnits {
 
   // The first CR, LF or 00 byte from |i| on, or size().
   std::size_t FindBreak(std::size_t i) const {
-    // Lines are mostly longer than eight bytes: skip whole blocks first.
-    while (size_ - i >= 8 && !HasBreakByte(data_ + i)) i += 8;
+    // Eight bytes at a time; the lowest marked byte is the first break.
+    for (; size_ - i >= 8; i += 8) {
+      const std::uint64_t breaks = BreakBytes(data_ + i);
+      if (breaks != 0) return i + static_cast<std::size_t>(__builtin_ctzll(breaks)) / 8;
+    }
     while (i < size_ && !IsBreak(data_[i])) ++i;
     return i;
   }

@@ -17,10 +17,10 @@ constexpr long kStallBytesPerSecond = 1;
 constexpr long kStallSeconds = 30;
 
 // Redirects are followed like a browser would, but never off HTTP (no file://
-// or other schemes chosen by whoever answers) and never in circles. When the
-// limit is hit the last redirect is the response in hand: the fetch counts as
-// done, and as libcurl drops the bodies of redirects it follows, the page is
-// empty.
+// or other schemes chosen by whoever answers) and never in circles. A
+// redirect is a response too: when its target is refused, is another scheme
+// or lies past the limit, the fetch still counts as done, with an empty page,
+// as libcurl drops the bodies of redirects it follows.
 constexpr char kAllowedProtocols[] = "http,https";
 constexpr long kMaxRedirects = 5;
 
@@ -45,8 +45,8 @@ size_t OnHeaderLine(char* data, size_t size, size_t count, void* context) {
   if (line.substr(0, 5) == "HTTP/") {
     // "HTTP/1.1 100 Continue" is followed by the real status line.
     const size_t space = line.find(' ');
-    transfer.final_status = space != std::string_view::npos && space + 1 < line.size() &&
-                            line[space + 1] != '1';
+    transfer.final_status =
+        space != std::string_view::npos && space + 1 < line.size() && line[space + 1] != '1';
   } else if (line == "\r\n" || line == "\n") {
     if (transfer.final_status) transfer.response_arrived = true;
   }

@@ -40,8 +40,7 @@ class WinInetFetcher : public Fetcher {
     if (!internet) return false;
 
     const std::wstring wide_url = Utf8ToWide(url);
-    InternetHandle request(
-        InternetOpenUrlW(internet.get(), wide_url.c_str(), nullptr, 0, 0, 0));
+    InternetHandle request(InternetOpenUrlW(internet.get(), wide_url.c_str(), nullptr, 0, 0, 0));
     if (!request) return false;
 
     // The body goes to the caller only once a response is certain, so a

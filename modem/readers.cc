@@ -34,9 +34,13 @@ void PrepareLineInto(std::u16string_view line, std::u16string& prepared) {
   std::size_t end = line.size();
   while (begin < end && line[begin] <= u' ') ++begin;
   while (end > begin && line[end - 1] <= u' ') --end;
-  prepared.assign(line.data() + begin, end - begin);
-  for (char16_t& c : prepared) {
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + (u'a' - u'A'));
+  const std::size_t length = end - begin;
+  prepared.resize(length);
+  const char16_t* in = line.data() + begin;
+  char16_t* out = &prepared[0];
+  for (std::size_t i = 0; i < length; ++i) {
+    const char16_t c = in[i];
+    out[i] = (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + (u'a' - u'A')) : c;
   }
 }
 

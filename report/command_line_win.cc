@@ -1,9 +1,8 @@
 // The command line as Windows keeps it, split the way the switches expect.
-#include "report/command_line.h"
-
 #include <windows.h>
 
 #include "modem/wide_text_win.h"
+#include "report/command_line.h"
 #include "report/switches.h"
 
 Parameters CommandLineParameters(int /*argc*/, char** /*argv*/) {
@@ -16,9 +15,8 @@ Parameters CommandLineParameters(int /*argc*/, char** /*argv*/) {
   // The first element is the program path.
   for (std::size_t i = 1; i < split.size(); ++i) {
     const std::u16string& parameter = split[i];
-    parameters.push_back(
-        WideToUtf8(std::wstring_view(reinterpret_cast<const wchar_t*>(parameter.data()),
-                                     parameter.size())));
+    parameters.push_back(WideToUtf8(
+        std::wstring_view(reinterpret_cast<const wchar_t*>(parameter.data()), parameter.size())));
   }
   return parameters;
 }

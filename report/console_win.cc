@@ -1,11 +1,11 @@
 // Standard output and standard error as Windows handles.
-#include "report/console.h"
-
 #include <windows.h>
 
 #include <climits>
 #include <memory>
 #include <string>
+
+#include "report/console.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // The system clock in UTC.
-#include "store/clock.h"
-
 #include <windows.h>
+
+#include "store/clock.h"
 
 SystemTime CurrentSystemTime() {
   SYSTEMTIME now;
   GetSystemTime(&now);
-  return SystemTime{now.wYear, now.wMonth,  now.wDay,         now.wHour,
+  return SystemTime{now.wYear,   now.wMonth,  now.wDay,         now.wHour,
                     now.wMinute, now.wSecond, now.wMilliseconds};
 }

@@ -17,6 +17,9 @@
 // directory <root>/Software/Company/program; a value is a file in the key's
 // directory holding one line in registry-export form, "hex:" and the bytes as
 // lower-case hex pairs separated by commas, e.g. "hex:00,00,00,00,00,d0,44,40".
+// Reading also takes upper-case digits and a CR LF or missing line end, as a
+// hand-edited file may have; any other content is a value of another type.
+// A leading '\' only marks the key path as absolute from the root.
 //
 // Names. Every key component and value name becomes exactly one file name, so
 // no name can reach outside its key: '%', '/' and bytes below 0x20 (NUL

@@ -1,12 +1,11 @@
 // The store in the Windows registry, through advapi32.
-#include "store/registry.h"
-
 #include <windows.h>
 
 #include <cstring>
 #include <vector>
 
 #include "modem/wide_text_win.h"
+#include "store/registry.h"
 
 const char kPathDelimiters[] = "\\:";
 
@@ -52,8 +51,7 @@ class WinRegistryKey : public RegistryKey {
 
   bool SetBinary(const std::string& name, const void* data, std::size_t size) override {
     const std::wstring wide_name = Utf8ToWide(name);
-    return RegSetValueExW(key_, wide_name.c_str(), 0, REG_BINARY,
-                          static_cast<const BYTE*>(data),
+    return RegSetValueExW(key_, wide_name.c_str(), 0, REG_BINARY, static_cast<const BYTE*>(data),
                           static_cast<DWORD>(size)) == ERROR_SUCCESS;
   }
 

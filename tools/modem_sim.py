@@ -91,13 +91,20 @@ def _head_lines(title):
         '<script type="text/javascript">',
     ]
     for n in range(40):
-        lines.append("  function showTab%d() { document.getElementById('tab%d').style.display = 'block'; }" % (n, n))
+        lines.append("  function showTab%d() { document.getElementById('tab%d').style.display = 'block'; }"
+                     % (n, n))
     lines += ["</script>", "</head>", "<body>"]
     return lines + _menu_lines()
 
 
 def _foot_lines():
-    return ["<p class=\"footer\">\u00a9 Kabelnetz Status \u2013 alle Rechte vorbehalten</p>", "</body>", "</html>"]
+    footer = '<p class="footer">\u00a9 Kabelnetz Status \u2013 alle Rechte vorbehalten</p>'
+    return [footer, "</body>", "</html>"]
+
+
+def _table_start(caption, channels):
+    caption_cell = '\t<th colspan="%d">%s</th>' % (channels + 1, caption)
+    return ['<table class="status" border="1">', "<tr>", caption_cell, "</tr>"]
 
 
 def _row(header, cells):
@@ -108,7 +115,7 @@ def upstream_lines(tx):
     """The upstream page and the index of its level row's header line."""
     n = len(tx)
     lines = _head_lines("Cable Modem Status \u2013 Upstream")
-    lines += ['<table class="status" border="1">', "<tr>", '\t<th colspan="%d">Upstream Channels</th>' % (n + 1), "</tr>"]
+    lines += _table_start("Upstream Channels", n)
     lines += _row("Channel ID", [str(i + 1) for i in range(n)])
     lines += _row("Frequency (Hz)", [str(35600000 + 6400000 * i) for i in range(n)])
     level_row = len(lines) + 1
@@ -127,7 +134,7 @@ def upstream_lines(tx):
 def downstream_lines(rx, mer):
     n = max(len(rx), len(mer))
     lines = _head_lines("Cable Modem Status \u2013 Downstream")
-    lines += ['<table class="status" border="1">', "<tr>", '\t<th colspan="%d">Downstream Channels</th>' % (n + 1), "</tr>"]
+    lines += _table_start("Downstream Channels", n)
     lines += _row("Channel ID", [str(i + 1) for i in range(n)])
     lines += _row("Frequency (Hz)", [str(330000000 + 8000000 * i) for i in range(n)])
     lines += _row("Lock Status", ["Locked"] * n)
@@ -152,7 +159,7 @@ class Page:
         self.cut_at = len(mark) + len(prefix.encode(codec))
 
 
-def not_found_body(code, reason):
+def error_body(code, reason):
     return (
         "<html><head><title>%d %s</title></head>\n<body>\n<h1>%s</h1>\n"
         "<p>The requested page could not be delivered.</p>\n</body></html>\n" % (code, reason, reason)
@@ -179,6 +186,7 @@ class Simulator:
         self.faults = {UPSTREAM_PATH: args.upstream_fault, DOWNSTREAM_PATH: args.downstream_fault}
         self.listener = None
         self.port = None
+        self.port_holder = None
         self.temp_dir = None
         if "redirect-scheme" in self.faults.values() and not args.redirect_target:
             self.write_page_files()
@@ -215,15 +223,18 @@ class Simulator:
     # -- the listening side
 
     def serve(self):
-        fault_of_both = self.faults[UPSTREAM_PATH] if self.faults[UPSTREAM_PATH] == self.faults[DOWNSTREAM_PATH] else None
+        up, down = self.faults[UPSTREAM_PATH], self.faults[DOWNSTREAM_PATH]
+        fault_of_both = up if up == down else None
         listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
         listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
         listener.bind((LOOPBACK, self.args.port))
         port = self.port = listener.getsockname()[1]
 
         if fault_of_both == "refuse":
-            listener.close()
+            # Bound but not listening: connections are refused, and no other
+            # server can take the port meanwhile.
             announce(port)
+            time.sleep(self.remaining())
             return
         if fault_of_both == "blackhole":
             self.blackhole(listener, port)
@@ -252,14 +263,24 @@ class Simulator:
 
     def stop_listening(self):
         listener, self.listener = self.listener, None
-        if listener is not None:
-            # Shutting a listening socket down stops it at once, even while
-            # the accept loop still holds it.
-            try:
-                listener.shutdown(socket.SHUT_RDWR)
-            except OSError:
-                pass
-            listener.close()
+        if listener is None:
+            return
+        # Shutting a listening socket down stops it at once, even while the
+        # accept loop still holds it.
+        try:
+            listener.shutdown(socket.SHUT_RDWR)
+        except OSError:
+            pass
+        listener.close()
+        # Keep the port bound, not listening, so later connections are
+        # refused rather than reaching some other server given the port.
+        holder = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        holder.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        try:
+            holder.bind((LOOPBACK, self.port))
+            self.port_holder = holder
+        except OSError:
+            holder.close()
 
     def blackhole(self, listener, port):
         # Backlog 0 holds one pending connection; fill it ourselves and never
@@ -295,7 +316,7 @@ class Simulator:
                 path = path[len(MOVED_PREFIX):]
             page = self.pages.get(path)
             if page is None:
-                send_all(conn, response_head(404, "Not Found", len(not_found_body(404, "Not Found"))) + not_found_body(404, "Not Found"))
+                send_error(conn, 404, "Not Found")
                 return
             fault = "none" if moved else self.faults[path]
             if path == UPSTREAM_PATH and self.faults[DOWNSTREAM_PATH] == "refuse":
@@ -312,10 +333,10 @@ class Simulator:
         body = page.body
         if fault == "none":
             send_all(conn, response_head(200, "OK", len(body)) + body)
-        elif fault in ("404", "500"):
-            reason = "Not Found" if fault == "404" else "Internal Server Error"
-            error_body = not_found_body(int(fault), reason)
-            send_all(conn, response_head(int(fault), reason, len(error_body)) + error_body)
+        elif fault == "404":
+            send_error(conn, 404, "Not Found")
+        elif fault == "500":
+            send_error(conn, 500, "Internal Server Error")
         elif fault == "empty":
             send_all(conn, response_head(200, "OK", 0))
         elif fault == "cut":
@@ -399,8 +420,8 @@ def read_request(conn):
     return parts[0], parts[1], headers
 
 
-def response_head(code, reason, length, chunked=False):
-    lines = ["HTTP/1.1 %d %s" % (code, reason), "Content-Type: text/html", "Connection: close"]
+def response_head(code, reason, length, chunked=False, extra=()):
+    lines = ["HTTP/1.1 %d %s" % (code, reason), "Content-Type: text/html", "Connection: close", *extra]
     if chunked:
         lines.append("Transfer-Encoding: chunked")
     elif length is not None:
@@ -410,8 +431,12 @@ def response_head(code, reason, length, chunked=False):
 
 def send_redirect(conn, location):
     body = b"<html><body>Moved</body></html>\n"
-    head = response_head(302, "Found", len(body)).replace(b"\r\n\r\n", ("\r\nLocation: %s\r\n\r\n" % location).encode("ascii"))
-    send_all(conn, head + body)
+    send_all(conn, response_head(302, "Found", len(body), extra=["Location: " + location]) + body)
+
+
+def send_error(conn, code, reason):
+    body = error_body(code, reason)
+    send_all(conn, response_head(code, reason, len(body)) + body)
 
 
 def send_all(conn, data):
@@ -449,13 +474,13 @@ def parse_args(argv):
     p = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     p.add_argument("--bind", default=LOOPBACK, help="listen address; only %s is allowed" % LOOPBACK)
     p.add_argument("--port", type=int, default=0, help="0 picks a free port")
-    p.add_argument("--tx", default=DEFAULT_TX, help="upstream power level cells, comma separated, written verbatim")
+    p.add_argument("--tx", default=DEFAULT_TX, help="upstream power level cells, comma separated, verbatim")
     p.add_argument("--rx", default=DEFAULT_RX, help="downstream power level cells")
     p.add_argument("--mer", default=DEFAULT_MER, help="downstream RxMER cells")
-    p.add_argument("--fault", choices=FAULTS, help="misbehaviour on both pages")
-    p.add_argument("--upstream-fault", choices=FAULTS, default="none")
-    p.add_argument("--downstream-fault", choices=FAULTS, default="none")
-    p.add_argument("--bom", choices=sorted(BOMS), default="none", help="byte-order mark and encoding of the pages")
+    p.add_argument("--fault", choices=FAULTS, metavar="MODE", help="misbehaviour on both pages: " + ", ".join(FAULTS))
+    p.add_argument("--upstream-fault", choices=FAULTS, metavar="MODE", default="none")
+    p.add_argument("--downstream-fault", choices=FAULTS, metavar="MODE", default="none")
+    p.add_argument("--bom", choices=sorted(BOMS), default="none", help="byte-order mark and encoding of pages")
     p.add_argument("--eol", choices=sorted(EOLS), default="lf", help="line ending of the pages")
     p.add_argument("--cut-after-cells", type=_cut_counts, default=(2, 3), metavar="UP[,DOWN]",
                    help="cells of the level row sent before a cut or reset (default 2,3)")

@@ -1,9 +1,8 @@
 // The ANSI code page conversions and the regional decimal separator.
+#include <gtest/gtest.h>
 #include <windows.h>
 
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "modem/code_page.h"
 
@@ -38,7 +37,12 @@ TEST(CodePageWinTest, NoCharacterBecomesPartOfANumber) {
     EXPECT_EQ(middle.find_first_of("0123456789+-. "), std::string::npos) << middle;
   }
   EXPECT_EQ(Utf16ToAnsi(u" -41.5e2 "), " -41.5e2 ");
-  EXPECT_EQ(Utf16ToAnsi(std::u16string(u"1\0" "2", 3)), std::string("1\0" "2", 3));
+  EXPECT_EQ(Utf16ToAnsi(std::u16string(u"1\0"
+                                       "2",
+                                       3)),
+            std::string("1\0"
+                        "2",
+                        3));
   EXPECT_EQ(Utf16ToAnsi(u""), "");
 }
 

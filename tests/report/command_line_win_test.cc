@@ -1,4 +1,5 @@
 // The parameters come from the raw command line, not the C runtime's argv.
+#include <gtest/gtest.h>
 #include <windows.h>
 
 #include <cstdlib>
@@ -6,8 +7,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "report/command_line.h"
 
@@ -38,8 +37,8 @@ std::vector<std::string> ParametersOfChild(const std::wstring& command_line) {
   SetEnvironmentVariableW(L"MODEMPROBE_TEST_PARAMETERS_FILE", file);
 
   SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
-  HANDLE null_device = CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_WRITE, &inherit,
-                                   OPEN_EXISTING, 0, nullptr);
+  HANDLE null_device =
+      CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
   STARTUPINFOW startup = {};
   startup.cb = sizeof(startup);
   startup.dwFlags = STARTF_USESTDHANDLES;
@@ -48,8 +47,8 @@ std::vector<std::string> ParametersOfChild(const std::wstring& command_line) {
   startup.hStdError = null_device;
   PROCESS_INFORMATION process = {};
   std::wstring writable = command_line;
-  const BOOL started = CreateProcessW(program, writable.data(), nullptr, nullptr, TRUE, 0,
-                                      nullptr, nullptr, &startup, &process);
+  const BOOL started = CreateProcessW(program, writable.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                      nullptr, &startup, &process);
   EXPECT_TRUE(started);
   if (started) {
     EXPECT_EQ(WaitForSingleObject(process.hProcess, 60000), WAIT_OBJECT_0);
@@ -97,10 +96,10 @@ TEST(SameTextIgnoringCaseTest, ComparesWithoutCase) {
     const char* b;
     bool same;
   } cases[] = {
-      {"SNR", "SNR", true},          {"snr", "SNR", true},
-      {"Levels", "LEVELS", true},    {"", "", true},
-      {"snr2", "SNR", false},        {"SNR", "SNR ", false},
-      {"snr:1", "SNR", false},       {"-snr", "SNR", false},
+      {"SNR", "SNR", true},           {"snr", "SNR", true},
+      {"Levels", "LEVELS", true},     {"", "", true},
+      {"snr2", "SNR", false},         {"SNR", "SNR ", false},
+      {"snr:1", "SNR", false},        {"-snr", "SNR", false},
       {"\xC3\xA4", "\xC3\x84", true},  // a-umlaut in both cases
       {"LEVELS", "LEVEL", false},
   };

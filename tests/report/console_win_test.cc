@@ -1,10 +1,9 @@
 // Standard output and error through Windows handles: pipes, NUL, none.
+#include <gtest/gtest.h>
 #include <windows.h>
 
 #include <memory>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "report/console.h"
 

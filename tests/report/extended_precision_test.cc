@@ -2,12 +2,12 @@
 // whose long double is a double, an FPU left at 53-bit precision, or a C
 // runtime that formats long double as a double would all round silently;
 // these values show it because their double neighbours print differently.
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "modem/number_conversion.h"
 #include "modem/types.h"

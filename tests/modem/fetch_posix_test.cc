@@ -1,0 +1,196 @@
+// FetchPage through libcurl against canned responses served on loopback.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <net/if.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "modem/fetch.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+// An HTTP client test belongs in a network namespace that holds nothing but
+// loopback, where no mistake can reach a real host.
+bool InPrivateNetwork() {
+  struct if_nameindex* interfaces = if_nameindex();
+  if (interfaces == nullptr) return false;
+  bool only_loopback = true;
+  for (struct if_nameindex* i = interfaces; i->if_index != 0; ++i) {
+    if (std::strcmp(i->if_name, "lo") != 0) only_loopback = false;
+  }
+  if_freenameindex(interfaces);
+  return only_loopback;
+}
+
+class ScopedFd {
+ public:
+  explicit ScopedFd(int fd = -1) : fd_(fd) {}
+  ~ScopedFd() {
+    if (fd_ >= 0) close(fd_);
+  }
+  ScopedFd(const ScopedFd&) = delete;
+  ScopedFd& operator=(const ScopedFd&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// Serves one connection on 127.0.0.1: reads the request head, sends
+// |response|, then |filler_bytes| bytes of a counting pattern, then closes.
+class OneShotServer {
+ public:
+  OneShotServer(std::string response, std::size_t filler_bytes)
+      : response_(std::move(response)),
+        filler_bytes_(filler_bytes),
+        listener_(socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    if (bind(listener_.get(), reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+        listen(listener_.get(), 1) != 0 ||
+        getsockname(listener_.get(), reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+      return;
+    }
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this] { Serve(); });
+  }
+
+  ~OneShotServer() {
+    if (thread_.joinable()) thread_.join();
+  }
+
+  std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/cgi-bin/page"; }
+
+  static unsigned char FillerByte(std::size_t index) {
+    return static_cast<unsigned char>(index % 251);
+  }
+
+ private:
+  void Serve() {
+    // Bounded: a client that never comes does not hold the test.
+    pollfd waiting = {listener_.get(), POLLIN, 0};
+    if (poll(&waiting, 1, 10000) != 1) return;
+    ScopedFd connection(accept(listener_.get(), nullptr, nullptr));
+    if (connection.get() < 0) return;
+    std::string request;
+    char chunk[1024];
+    while (request.find("\r\n\r\n") == std::string::npos) {
+      const ssize_t got = recv(connection.get(), chunk, sizeof(chunk), 0);
+      if (got <= 0) return;
+      request.append(chunk, static_cast<std::size_t>(got));
+    }
+    if (!SendAll(connection.get(), response_.data(), response_.size())) return;
+    unsigned char block[65536];
+    for (std::size_t sent = 0; sent < filler_bytes_;) {
+      const std::size_t piece = std::min(sizeof(block), filler_bytes_ - sent);
+      for (std::size_t i = 0; i < piece; ++i) block[i] = FillerByte(sent + i);
+      if (!SendAll(connection.get(), block, piece)) return;  // the client stopped reading
+      sent += piece;
+    }
+  }
+
+  static bool SendAll(int fd, const void* data, std::size_t size) {
+    const char* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+      const ssize_t put = send(fd, bytes, size, MSG_NOSIGNAL);
+      if (put <= 0) return false;
+      bytes += put;
+      size -= static_cast<std::size_t>(put);
+    }
+    return true;
+  }
+
+  const std::string response_;
+  const std::size_t filler_bytes_;
+  ScopedFd listener_;
+  int port_ = 0;
+  std::thread thread_;
+};
+
+class FetchPosixTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!InPrivateNetwork()) GTEST_SKIP() << "run inside a private network namespace";
+    // Loopback only: no proxy from the caller's environment.
+    setenv("no_proxy", "*", 1);
+  }
+};
+
+const ByteBuffer kEarlier = {'o', 'l', 'd'};
+
+ByteBuffer Bytes(const std::string& text) { return ByteBuffer(text.begin(), text.end()); }
+
+TEST_F(FetchPosixTest, ResponseOrNot) {
+  struct Case {
+    const char* name;
+    std::string response;
+    bool fetched;
+    std::string body;  // appended after kEarlier when fetched
+  };
+  const Case cases[] = {
+      {"whole body, 00 and line breaks kept",
+       "HTTP/1.1 200 OK\r\nContent-Length: 7\r\n\r\nab\0\r\ncd"s, true, "ab\0\r\ncd"s},
+      {"error status is a page like any other",
+       "HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\n\r\nnot here!", true, "not here!"},
+      {"empty body", "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n", true, ""},
+      {"cut short keeps what came", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n0123456789",
+       true, "0123456789"},
+      {"closed inside the headers", "HTTP/1.1 200 OK\r\nContent-Le", false, ""},
+      {"only an interim response", "HTTP/1.1 100 Continue\r\n\r\n", false, ""},
+      {"not HTTP", "SSH-2.0-server\r\n\r\n", false, ""},
+      {"closed without a byte", "", false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OneShotServer server(c.response, 0);
+    ByteBuffer buffer = kEarlier;
+    EXPECT_EQ(NewHttpFetcher()->FetchPage(server.Url(), buffer), c.fetched);
+    ByteBuffer expected = kEarlier;
+    if (c.fetched) {
+      const ByteBuffer body = Bytes(c.body);
+      expected.insert(expected.end(), body.begin(), body.end());
+    }
+    EXPECT_EQ(buffer, expected);
+  }
+}
+
+TEST_F(FetchPosixTest, NothingListeningLeavesBufferUnchanged) {
+  // A port held but not listening: connections to it are refused.
+  ScopedFd held(socket(AF_INET, SOCK_STREAM, 0));
+  sockaddr_in address = {};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof(address);
+  ASSERT_EQ(bind(held.get(), reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+  ASSERT_EQ(getsockname(held.get(), reinterpret_cast<sockaddr*>(&address), &length), 0);
+  const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/x";
+
+  ByteBuffer buffer = kEarlier;
+  EXPECT_FALSE(NewHttpFetcher()->FetchPage(url, buffer));
+  EXPECT_EQ(buffer, kEarlier);
+}
+
+TEST_F(FetchPosixTest, EndlessBodyKeepsExactlyTheFirstMaxBodyBytes) {
+  const std::size_t sent = kMaxBodyBytes + 3 * kTransferChunk + 17;
+  OneShotServer server("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n", sent);
+  ByteBuffer buffer;
+  ASSERT_TRUE(NewHttpFetcher()->FetchPage(server.Url(), buffer));
+  ASSERT_EQ(buffer.size(), kMaxBodyBytes);
+  for (std::size_t i = 0; i < buffer.size(); ++i) {
+    if (buffer[i] != OneShotServer::FillerByte(i)) FAIL() << "byte " << i << " out of order";
+  }
+}
+
+}  // namespace
