@@ -2,6 +2,7 @@
 // and reading the table out of them, on pages from 4 KiB to 64 MiB. The cost
 // per byte should stay flat as pages grow.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <cstddef>
 #include <map>
@@ -49,8 +50,8 @@ void BM_DecodeBody(benchmark::State& state, PageEncoding encoding) {
 }
 
 void BM_ReadUpstream(benchmark::State& state) {
-  const ByteBuffer& body = Page(PageKind::kUpstream, PageEncoding::kAnsi,
-                                static_cast<std::size_t>(state.range(0)));
+  const ByteBuffer& body =
+      Page(PageKind::kUpstream, PageEncoding::kAnsi, static_cast<std::size_t>(state.range(0)));
   TextLines lines;
   DecodeBody(body, lines);
   bool read = false;
@@ -64,8 +65,8 @@ void BM_ReadUpstream(benchmark::State& state) {
 }
 
 void BM_ReadDownstream(benchmark::State& state) {
-  const ByteBuffer& body = Page(PageKind::kDownstream, PageEncoding::kAnsi,
-                                static_cast<std::size_t>(state.range(0)));
+  const ByteBuffer& body =
+      Page(PageKind::kDownstream, PageEncoding::kAnsi, static_cast<std::size_t>(state.range(0)));
   TextLines lines;
   DecodeBody(body, lines);
   bool read = false;
@@ -96,8 +97,13 @@ void BM_DecodeAndRead(benchmark::State& state, PageKind kind) {
   CountBytes(state, body.size());
 }
 
+// A warm-up round first, so the figures are the code's and not the first
+// touch of the heap's pages.
 void PageSizes(benchmark::internal::Benchmark* benchmark) {
-  benchmark->RangeMultiplier(16)->Range(kSmallestPage, kLargestPage)->Unit(benchmark::kMicrosecond);
+  benchmark->RangeMultiplier(16)
+      ->Range(kSmallestPage, kLargestPage)
+      ->MinWarmUpTime(0.1)
+      ->Unit(benchmark::kMicrosecond);
 }
 
 BENCHMARK_CAPTURE(BM_DecodeBody, ansi, PageEncoding::kAnsi)->Apply(PageSizes);
@@ -110,4 +116,16 @@ BENCHMARK_CAPTURE(BM_DecodeAndRead, downstream, PageKind::kDownstream)->Apply(Pa
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  // Freed memory stays in the heap for the next iteration instead of going
+  // back to the kernel, so every iteration after the warm-up measures the
+  // code and not page faults (which a run pays once per page it touches, and
+  // which are dear in a virtual machine).
+  mallopt(M_MMAP_MAX, 0);
+  mallopt(M_TRIM_THRESHOLD, -1);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

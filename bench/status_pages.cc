@@ -12,7 +12,9 @@ struct Row {
 };
 
 std::string ChannelId(std::size_t i) { return std::to_string(i + 1); }
-std::string UpstreamFrequency(std::size_t i) { return std::to_string(35600000 + 6400000 * (i % 8)); }
+std::string UpstreamFrequency(std::size_t i) {
+  return std::to_string(35600000 + 6400000 * (i % 8));
+}
 std::string DownstreamFrequency(std::size_t i) {
   return std::to_string(330000000 + 8000000 * (i % 32));
 }
@@ -57,8 +59,8 @@ std::string Head(PageKind kind) {
   }
   head += "</script>\r\n</head>\r\n<body>\r\n<div id=\"menu\">\r\n<ul>\r\n";
   for (const char* item : {"Status", "Connection", "Security", "Event Log", "Diagnostics"}) {
-    head += std::string("<li><a href=\"/cgi-bin/VmPage\" class=\"menuitem\">") + item +
-            "</a></li>\r\n";
+    head +=
+        std::string("<li><a href=\"/cgi-bin/VmPage\" class=\"menuitem\">") + item + "</a></li>\r\n";
   }
   head += "</ul>\r\n</div>\r\n<table class=\"status\" border=\"1\">\r\n";
   return head;
@@ -114,6 +116,7 @@ ByteBuffer MakeStatusPage(PageKind kind, PageEncoding encoding, std::size_t size
   // Size one channel's share of the table from a sample, then fill.
   const std::size_t per_channel = Table(kind, 101).size() - Table(kind, 100).size();
   const std::size_t fixed = head.size() + sizeof kFoot - 1 + Table(kind, 0).size();
-  const std::size_t channels = characters > fixed + per_channel ? (characters - fixed) / per_channel : 1;
+  const std::size_t channels =
+      characters > fixed + per_channel ? (characters - fixed) / per_channel : 1;
   return Encode(head + Table(kind, channels) + kFoot, encoding);
 }

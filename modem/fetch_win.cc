@@ -12,6 +12,11 @@ namespace {
 
 constexpr wchar_t kWideUserAgent[] = L"Tessaril";
 
+// WinINet's own defaults can wait without end on a silent server; the probe
+// gives up as the POSIX build does: 10 s to connect, 30 s without a byte.
+constexpr DWORD kConnectTimeoutMilliseconds = 10 * 1000;
+constexpr DWORD kStallTimeoutMilliseconds = 30 * 1000;
+
 // Closes a WinINet handle when it goes out of scope; declared in the order the
 // handles are opened, so they close request first, then internet handle.
 class InternetHandle {
@@ -30,6 +35,11 @@ class InternetHandle {
   HINTERNET handle_;
 };
 
+// Best effort: a system that refuses the option keeps its default.
+void SetTimeout(HINTERNET handle, DWORD option, DWORD milliseconds) {
+  InternetSetOptionW(handle, option, &milliseconds, sizeof(milliseconds));
+}
+
 class WinInetFetcher : public Fetcher {
  public:
   bool FetchPage(const std::string& url, ByteBuffer& buffer) override {
@@ -38,6 +48,9 @@ class WinInetFetcher : public Fetcher {
     InternetHandle internet(
         InternetOpenW(kWideUserAgent, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
     if (!internet) return false;
+    SetTimeout(internet.get(), INTERNET_OPTION_CONNECT_TIMEOUT, kConnectTimeoutMilliseconds);
+    SetTimeout(internet.get(), INTERNET_OPTION_SEND_TIMEOUT, kStallTimeoutMilliseconds);
+    SetTimeout(internet.get(), INTERNET_OPTION_RECEIVE_TIMEOUT, kStallTimeoutMilliseconds);
 
     const std::wstring wide_url = Utf8ToWide(url);
     InternetHandle request(InternetOpenUrlW(internet.get(), wide_url.c_str(), nullptr, 0, 0, 0));

@@ -44,9 +44,16 @@ void PrepareLineInto(std::u16string_view line, std::u16string& prepared) {
   }
 }
 
+// Rounds to 32 bits. An x87 build may keep a float in an 80-bit register,
+// unrounded, for as long as it likes; a trip through memory always rounds.
+Reading RoundToReading(Extended value) {
+  volatile Reading rounded = static_cast<Reading>(value);
+  return rounded;
+}
+
 // Closing a block: its reading becomes the average of the cells taken.
 void Average(Reading& sum, std::int32_t count) {
-  if (count > 0) sum = static_cast<Reading>(static_cast<Extended>(sum) / count);
+  if (count > 0) sum = RoundToReading(static_cast<Extended>(sum) / count);
 }
 
 }  // namespace
@@ -70,7 +77,7 @@ bool TakeCell(std::u16string_view prepared, Reading& sum, std::int32_t& count,
   // A sum that would leave the 32-bit range is refused, keeping the old one.
   const Extended new_sum = static_cast<Extended>(sum) + value;
   if (!(std::fabs(new_sum) < kFloatOverflowThreshold)) return false;
-  sum = static_cast<Reading>(new_sum);
+  sum = RoundToReading(new_sum);
   ++count;
   return true;
 }

@@ -19,6 +19,8 @@ DEADLINE_SECONDS = 240
 
 EXPECTED_REPORTS = {"-LEVELS": levels_report("42250", "21500"), "-SNR": snr_report("38250")}
 VALUE_NAMES = ("LastRX", "LastMER", "LastTX", "LastReport")
+# Between two rounds of the checker over all value files.
+PAUSE_SECONDS = 0.0005
 
 # One value as the store writes it.
 WHOLE_VALUE = re.compile(rb"hex:(?:[0-9a-f]{2},){7}[0-9a-f]{2}\n")
@@ -58,16 +60,22 @@ class Checker(threading.Thread):
         self.bad = []
 
     def run(self):
+        paths = [(name, os.path.join(self.directory, name)) for name in VALUE_NAMES]
         while not self.stopping.is_set():
-            for name in VALUE_NAMES:
+            for name, path in paths:
                 try:
-                    with open(os.path.join(self.directory, name), "rb") as f:
-                        data = f.read()
+                    fd = os.open(path, os.O_RDONLY)
                 except FileNotFoundError:
                     continue  # before the first save
+                try:
+                    data = os.read(fd, 4096)
+                finally:
+                    os.close(fd)
                 self.reads += 1
                 if not self.is_good(name, data) and len(self.bad) < 20:
                     self.bad.append((name, data))
+            # Leave the probes most of the processor time.
+            time.sleep(PAUSE_SECONDS)
 
     def is_good(self, name, data):
         if name in GOOD_VALUES:
