@@ -1,6 +1,7 @@
-"""What a misbehaving modem can cost the machine: a body that never ends is
-cut at the probe's cap, so memory stays bounded and the run still reports
-the page it got."""
+"""What a misbehaving modem can cost the machine at worst: a body that never
+ends is cut at the probe's cap, so memory stays bounded and the run still
+reports the page it got; a modem that answers nothing on either page holds
+the run no longer than the stall limit twice."""
 
 import harness
 import measure
@@ -11,6 +12,9 @@ GOOD_LEVELS = levels_report("42250", "21500")
 # few times that. A probe without the cap grows by hundreds of MiB a second.
 ALLOWED_GROWTH_KIB = 512 * 1024
 QUICK_SECONDS = 30
+# The probe gives a page up after 30 s without a byte; both pages can stall.
+STALL_SECONDS = 30
+MARGIN_SECONDS = 15
 
 
 class EndlessBodyTest(harness.ProbeTestCase):
@@ -27,6 +31,15 @@ class EndlessBodyTest(harness.ProbeTestCase):
                         "peak %d KiB against %d KiB for normal pages" % (peak_kib, baseline_kib))
         print("\npeak resident size: %d KiB with endless bodies, %d KiB with normal pages; %.1f s"
               % (peak_kib, baseline_kib, result.seconds))
+
+
+class WorstHangTest(harness.ProbeTestCase):
+    def test_both_pages_hanging_end_within_twice_the_stall_limit(self):
+        simulator = self.start_simulator(fault="hang")
+        result, _ = measure.run_measured(simulator.host, "-LEVELS", store=self.new_store())
+        self.assertCleanReport(result, harness.report("0", "0", "0", "0"))
+        self.assertLess(result.seconds, 2 * STALL_SECONDS + MARGIN_SECONDS)
+        print("\nboth pages hanging: the run ended after %.1f s" % result.seconds)
 
 
 if __name__ == "__main__":

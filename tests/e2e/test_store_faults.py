@@ -309,6 +309,8 @@ class HugeValueTest(StoreFaultTestCase):
                 self.assertLess(peak_kib, baseline_kib + 8 * 1024,
                                 "peak %d KiB, %d KiB without the huge file" % (peak_kib, baseline_kib))
                 self.assertEqual(os.path.getsize(path), self.GIB)
+                print("\n1 GiB value file (%s): %.2f s, peak %d KiB (%d KiB without it)"
+                      % (name, result.seconds, peak_kib, baseline_kib))
 
                 good = self.start_simulator()
                 self.assertCleanReport(self.run_quick(good, "-SNR", store=store), GOOD_SNR)
