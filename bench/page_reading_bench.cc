@@ -40,7 +40,10 @@ void CountBytes(benchmark::State& state, std::size_t bytes) {
 void BM_DecodeBody(benchmark::State& state, PageEncoding encoding) {
   const ByteBuffer& body =
       Page(PageKind::kDownstream, encoding, static_cast<std::size_t>(state.range(0)));
+  // The list keeps its capacity from one decoding to the next; sizing it
+  // once up front keeps that one-off growth out of the figures.
   TextLines lines;
+  DecodeBody(body, lines);
   for (auto _ : state) {
     DecodeBody(body, lines);
     benchmark::DoNotOptimize(lines.data());

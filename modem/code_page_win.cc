@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "modem/code_page.h"
+#include "modem/wide_text_win.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ std::string Utf16ToAnsi(std::u16string_view text) {
   if (text.empty()) return std::string();
   // Cell texts are short; anything past the int range is no number anyway.
   const int size = static_cast<int>(std::min<std::size_t>(text.size(), INT_MAX / 4));
-  const wchar_t* wide = reinterpret_cast<const wchar_t*>(text.data());
+  const wchar_t* wide = AsWide(text).data();
 
   // Best-fit mapping would turn e.g. a fullwidth digit into an ASCII one, so
   // it is off and a character the code page lacks becomes '?'. A UTF-8 code

@@ -1,5 +1,5 @@
 // FetchPage through WinINet, the system's HTTP client, with its defaults for
-// proxy, redirects, caching and timeouts.
+// proxy, redirects and caching.
 #include <windows.h>
 #include <wininet.h>
 
@@ -10,10 +10,9 @@
 
 namespace {
 
-constexpr wchar_t kWideUserAgent[] = L"Tessaril";
-
-// WinINet's own defaults can wait without end on a silent server; the probe
-// gives up as the POSIX build does: 10 s to connect, 30 s without a byte.
+// A silent modem must not hold the grapher's run: the same limits as the POSIX
+// build, 10 s to connect and 30 s without a byte. Set on the internet handle,
+// they pass to the request it opens.
 constexpr DWORD kConnectTimeoutMilliseconds = 10 * 1000;
 constexpr DWORD kStallTimeoutMilliseconds = 30 * 1000;
 
@@ -43,10 +42,9 @@ void SetTimeout(HINTERNET handle, DWORD option, DWORD milliseconds) {
 class WinInetFetcher : public Fetcher {
  public:
   bool FetchPage(const std::string& url, ByteBuffer& buffer) override {
-    static_assert(sizeof(kUserAgent) == sizeof(kWideUserAgent) / sizeof(wchar_t),
-                  "the wide agent string must match kUserAgent");
+    const std::wstring agent = Utf8ToWide(kUserAgent);
     InternetHandle internet(
-        InternetOpenW(kWideUserAgent, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
+        InternetOpenW(agent.c_str(), INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
     if (!internet) return false;
     SetTimeout(internet.get(), INTERNET_OPTION_CONNECT_TIMEOUT, kConnectTimeoutMilliseconds);
     SetTimeout(internet.get(), INTERNET_OPTION_SEND_TIMEOUT, kStallTimeoutMilliseconds);

@@ -28,7 +28,12 @@ std::string WideToUtf8(std::wstring_view text) {
   return narrow;
 }
 
+static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows text is UTF-16");
+
 std::u16string WideToU16(std::wstring_view text) {
-  static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows text is UTF-16");
   return std::u16string(text.begin(), text.end());
+}
+
+std::wstring_view AsWide(std::u16string_view text) {
+  return std::wstring_view(reinterpret_cast<const wchar_t*>(text.data()), text.size());
 }

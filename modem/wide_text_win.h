@@ -12,3 +12,4 @@ std::string WideToUtf8(std::wstring_view text);
 
 // The same UTF-16 text in the other character type of the same width.
 std::u16string WideToU16(std::wstring_view text);
+std::wstring_view AsWide(std::u16string_view text);

@@ -13,11 +13,7 @@ Parameters CommandLineParameters(int /*argc*/, char** /*argv*/) {
       SplitCommandLine(raw != nullptr ? WideToU16(raw) : std::u16string());
   Parameters parameters;
   // The first element is the program path.
-  for (std::size_t i = 1; i < split.size(); ++i) {
-    const std::u16string& parameter = split[i];
-    parameters.push_back(WideToUtf8(
-        std::wstring_view(reinterpret_cast<const wchar_t*>(parameter.data()), parameter.size())));
-  }
+  for (std::size_t i = 1; i < split.size(); ++i) parameters.push_back(WideToUtf8(AsWide(split[i])));
   return parameters;
 }
 
