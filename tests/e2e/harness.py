@@ -24,6 +24,10 @@ UPSTREAM_PATH = "/cgi-bin/VmRouterStatusUpstreamCfgCgi"
 DOWNSTREAM_PATH = "/cgi-bin/VmRouterStatusDownstreamCfgCgi"
 LOOPBACK = "127.0.0.1"
 
+# Sanitizer builds run several times slower; tools/sanitize says how much, and
+# the bounds on quick runs stretch by that factor.
+SLOWDOWN = float(os.environ.get("MODEMPROBE_TEST_SLOWDOWN", "1"))
+
 PROBE = None
 SIMULATOR = None
 

@@ -17,7 +17,7 @@ CUT_RX = "21333"
 
 # Bound on one run when every answer comes at once; generous for a busy
 # machine, far below the 30 s stall limit a wrongly waiting probe would hit.
-QUICK_SECONDS = 15
+QUICK_SECONDS = 15 * harness.SLOWDOWN
 
 # fault: (what the faulted upstream page gives as TX,
 #         what the faulted downstream page gives as RX line and MER)

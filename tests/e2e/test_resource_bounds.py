@@ -11,7 +11,7 @@ GOOD_LEVELS = levels_report("42250", "21500")
 # The body cap is 16 MiB; holding it, its decoded text and its lines takes a
 # few times that. A probe without the cap grows by hundreds of MiB a second.
 ALLOWED_GROWTH_KIB = 512 * 1024
-QUICK_SECONDS = 30
+QUICK_SECONDS = 30 * harness.SLOWDOWN
 # The probe gives a page up after 30 s without a byte; both pages can stall.
 STALL_SECONDS = 30
 MARGIN_SECONDS = 15

@@ -28,7 +28,7 @@ OTHER_SNR = snr_report("35500")
 
 VALUE_NAMES = ("LastRX", "LastMER", "LastTX", "LastReport")
 # Every run here answers at once; far below the probe's own 30 s stall limit.
-QUICK_SECONDS = 15
+QUICK_SECONDS = 15 * harness.SLOWDOWN
 UNPRIVILEGED = 65534  # nobody / nogroup
 
 CLONE_NEWNS = 0x00020000
