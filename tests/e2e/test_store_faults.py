@@ -7,7 +7,6 @@ import ctypes
 import errno
 import os
 import re
-import shutil
 import struct
 import subprocess
 import time
