@@ -1,5 +1,6 @@
 #include "store/registry_posix.h"
 
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <pwd.h>
@@ -37,6 +38,9 @@ namespace {
 
 constexpr char kTemporaryPrefix[] = "%~";
 constexpr int kTemporaryNameAttempts = 64;
+// A save takes milliseconds; a temporary file this old was left by a writer
+// that was killed before its rename, and nobody else will remove it.
+constexpr time_t kStaleTemporarySeconds = 10 * 60;
 // The store holds a few small numbers; a bigger value is not one of ours.
 constexpr std::size_t kLargestValueSize = 4096;
 constexpr std::size_t kLongestExecutablePath = 1 << 16;
@@ -191,6 +195,28 @@ ScopedFd CreateTemporaryFile(int directory, mode_t mode, std::string& name) {
   return ScopedFd();
 }
 
+// Removes the temporary files of killed writers, so that a key does not grow
+// without bound. A young one may belong to a writer still at work.
+void RemoveStaleTemporaryFiles(int directory) {
+  const int listing_fd = dup(directory);
+  if (listing_fd < 0) return;
+  DIR* listing = fdopendir(listing_fd);
+  if (listing == nullptr) {
+    close(listing_fd);
+    return;
+  }
+  const time_t stale_before = time(nullptr) - kStaleTemporarySeconds;
+  while (const dirent* entry = readdir(listing)) {
+    if (std::strncmp(entry->d_name, kTemporaryPrefix, sizeof(kTemporaryPrefix) - 1) != 0) continue;
+    struct stat info;
+    if (fstatat(directory, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(info.st_mode) && info.st_mtime < stale_before) {
+      unlinkat(directory, entry->d_name, 0);
+    }
+  }
+  closedir(listing);
+}
+
 void SyncDirectory(const std::string& path) {
   ScopedFd directory(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (directory.valid()) fsync(directory.get());
@@ -233,6 +259,7 @@ class FileKey : public RegistryKey {
   bool SetBinary(const std::string& name, const void* data, std::size_t size) override {
     if (size > kLargestValueSize) return false;
     const std::string line = HexLine(static_cast<const unsigned char*>(data), size);
+    RemoveStaleTemporaryFiles(directory_.get());
     std::string temporary_name;
     ScopedFd file = CreateTemporaryFile(directory_.get(), file_mode_, temporary_name);
     if (!file.valid()) return false;
