@@ -271,8 +271,10 @@ class FileKey : public RegistryKey {
       return false;
     }
     remover.Keep();
-    // The rename itself is durable only once the directory is flushed.
-    return fsync(directory_.get()) == 0;
+    // The directory is not flushed: a power failure may then undo the newest
+    // rename, which leaves the previous value whole. Flushing it would cost
+    // every run (five saves) several milliseconds of waiting on the disk.
+    return true;
   }
 
  private:
