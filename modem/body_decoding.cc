@@ -242,11 +242,9 @@ void ForEachLine(const Units& units, TakeLine take_line) {
 template <typename Units>
 void SplitUnits(const Units& units, TextLines& lines) {
   lines.clear();
-  // Counting first costs a quick scan and saves moving every line end as
-  // the list grows; the text takes no more units than the body has.
-  std::size_t count = 0;
-  ForEachLine(units, [&count](std::size_t, std::size_t) { ++count; });
-  lines.Reserve(count, units.size());
+  // The text takes no more units than the body has. The line ends are left
+  // to grow: counting them first would cost a second scan of the body.
+  lines.Reserve(0, units.size());
   ForEachLine(units, [&units, &lines](std::size_t begin, std::size_t end) {
     lines.EndLine(units.DecodeInto(begin, end, lines.StartLine(end - begin)));
   });
