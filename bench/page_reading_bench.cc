@@ -46,7 +46,7 @@ void BM_DecodeBody(benchmark::State& state, PageEncoding encoding) {
   DecodeBody(body, lines);
   for (auto _ : state) {
     DecodeBody(body, lines);
-    benchmark::DoNotOptimize(lines.data());
+    benchmark::DoNotOptimize(lines.text_size());
   }
   if (lines.empty()) state.SkipWithError("the page decoded to no lines");
   CountBytes(state, body.size());

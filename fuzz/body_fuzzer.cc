@@ -41,13 +41,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(split == lines);
 
   std::size_t characters = 0;
-  for (const std::u16string& line : lines) {
+  for (const std::u16string_view line : lines) {
     for (char16_t c : line) FUZZ_CHECK(!IsLineBreakOrEnd(c));
     characters += line.size();
   }
   FUZZ_CHECK(characters <= text.size());
 
-  for (const std::u16string& line : lines) {
+  for (const std::u16string_view line : lines) {
     const std::u16string prepared = PrepareLine(line);
     if (!prepared.empty()) {
       FUZZ_CHECK(prepared.front() > u' ');

@@ -93,11 +93,11 @@ std::uint64_t BreakBytes(const unsigned char* data) {
          ZeroBytes(block ^ (kEveryByte * '\r'));
 }
 
-// Strict UTF-8 to UTF-16 into |text|; false on the first invalid sequence.
-bool DecodeUtf8(const unsigned char* data, std::size_t size, std::u16string& text) {
-  // Each byte yields at most one UTF-16 unit (four bytes yield two).
-  text.resize(size);
-  char16_t* out = text.data();
+// Strict UTF-8 to UTF-16 into |out|, which has room for |size| units (each
+// byte yields at most one unit; four bytes yield two), setting |written| to
+// the units written; false on the first invalid sequence.
+bool DecodeUtf8(const unsigned char* data, std::size_t size, char16_t* out, std::size_t& written) {
+  char16_t* const start = out;
   std::size_t i = 0;
   while (i < size) {
     // Most of a page is ASCII: take it eight bytes at a time.
@@ -123,7 +123,7 @@ bool DecodeUtf8(const unsigned char* data, std::size_t size, std::u16string& tex
       *out++ = static_cast<char16_t>(code_point);
     }
   }
-  text.resize(static_cast<std::size_t>(out - text.data()));
+  written = static_cast<std::size_t>(out - start);
   return true;
 }
 
@@ -146,8 +146,9 @@ bool IsValidUtf8(const unsigned char* data, std::size_t size) {
 
 // The units of a body in one encoding. CR, LF and U+0000 are single units in
 // every encoding here and never part of another character, so lines can be
-// cut from the raw units and each decoded on its own, with no copy of the
-// whole text in between.
+// cut from the raw units and each decoded on its own, straight into the
+// line list, with no copy of the whole text in between. A line never takes
+// more units than it has raw units.
 
 // Single bytes: the ANSI code page, and UTF-8 once it is known to be valid.
 class ByteUnits {
@@ -168,11 +169,11 @@ class ByteUnits {
     return i;
   }
 
-  std::u16string Decode(std::size_t begin, std::size_t end) const {
-    if (!utf8_) return AnsiToUtf16(data_ + begin, end - begin);
-    std::u16string line;
-    DecodeUtf8(data_ + begin, end - begin, line);  // validated beforehand
-    return line;
+  std::size_t DecodeInto(std::size_t begin, std::size_t end, char16_t* out) const {
+    if (!utf8_) return AnsiToUtf16Into(data_ + begin, end - begin, out);
+    std::size_t written = 0;
+    DecodeUtf8(data_ + begin, end - begin, out, written);  // validated beforehand
+    return written;
   }
 
  private:
@@ -194,10 +195,9 @@ class Utf16Units {
     while (i < size_ && !IsBreak(at(i))) ++i;
     return i;
   }
-  std::u16string Decode(std::size_t begin, std::size_t end) const {
-    std::u16string line(end - begin, u'\0');
-    for (std::size_t i = begin; i < end; ++i) line[i - begin] = at(i);
-    return line;
+  std::size_t DecodeInto(std::size_t begin, std::size_t end, char16_t* out) const {
+    for (std::size_t i = begin; i < end; ++i) out[i - begin] = at(i);
+    return end - begin;
   }
 
  private:
@@ -216,8 +216,8 @@ class TextUnits {
     while (i < text_.size() && !IsBreak(text_[i])) ++i;
     return i;
   }
-  std::u16string Decode(std::size_t begin, std::size_t end) const {
-    return std::u16string(text_.substr(begin, end - begin));
+  std::size_t DecodeInto(std::size_t begin, std::size_t end, char16_t* out) const {
+    return text_.copy(out, end - begin, begin);
   }
 
  private:
@@ -242,30 +242,36 @@ void ForEachLine(const Units& units, TakeLine take_line) {
 template <typename Units>
 void SplitUnits(const Units& units, TextLines& lines) {
   lines.clear();
-  // Counting first costs a quick scan and saves moving every line as the
-  // list grows.
-  std::size_t count = 0;
-  ForEachLine(units, [&count](std::size_t, std::size_t) { ++count; });
-  lines.reserve(count);
+  // The text takes no more units than the body has. The line ends are left
+  // to grow: counting them first would cost a second scan of the body.
+  lines.Reserve(0, units.size());
   ForEachLine(units, [&units, &lines](std::size_t begin, std::size_t end) {
-    lines.push_back(units.Decode(begin, end));
+    lines.EndLine(units.DecodeInto(begin, end, lines.StartLine(end - begin)));
   });
+}
+
+// The whole of |units| as one text.
+template <typename Units>
+std::u16string DecodeAll(const Units& units) {
+  std::u16string text(units.size(), u'\0');
+  text.resize(units.DecodeInto(0, units.size(), &text[0]));
+  return text;
 }
 
 }  // namespace
 
 std::u16string DecodeText(const unsigned char* data, std::size_t size) {
   if (StartsWith(data, size, kUtf16LittleEndianMark, sizeof kUtf16LittleEndianMark)) {
-    const Utf16Units units(data + 2, size - 2, /*big_endian=*/false);
-    return units.Decode(0, units.size());
+    return DecodeAll(Utf16Units(data + 2, size - 2, /*big_endian=*/false));
   }
   if (StartsWith(data, size, kUtf16BigEndianMark, sizeof kUtf16BigEndianMark)) {
-    const Utf16Units units(data + 2, size - 2, /*big_endian=*/true);
-    return units.Decode(0, units.size());
+    return DecodeAll(Utf16Units(data + 2, size - 2, /*big_endian=*/true));
   }
   if (StartsWith(data, size, kUtf8Mark, sizeof kUtf8Mark)) {
-    std::u16string text;
-    if (!DecodeUtf8(data + 3, size - 3, text)) return std::u16string();
+    std::u16string text(size - 3, u'\0');
+    std::size_t written = 0;
+    if (!DecodeUtf8(data + 3, size - 3, &text[0], written)) return std::u16string();
+    text.resize(written);
     return text;
   }
   return AnsiToUtf16(data, size);

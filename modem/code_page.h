@@ -11,6 +11,10 @@
 // cannot map becomes the system's substitute; 00 becomes U+0000.
 std::u16string AnsiToUtf16(const unsigned char* data, std::size_t size);
 
+// The same into |out|, which has room for |size| units (no code page yields
+// more units than bytes). Returns the number of units written.
+std::size_t AnsiToUtf16Into(const unsigned char* data, std::size_t size, char16_t* out);
+
 // Encodes text in the ANSI code page for number conversion. A character the
 // code page cannot hold never becomes a digit, sign, point or space.
 std::string Utf16ToAnsi(std::u16string_view text);

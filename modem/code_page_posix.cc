@@ -82,9 +82,14 @@ class ScopedLocale {
 
 }  // namespace
 
+std::size_t AnsiToUtf16Into(const unsigned char* data, std::size_t size, char16_t* out) {
+  for (std::size_t i = 0; i < size; ++i) out[i] = kAnsi.to_utf16[data[i]];
+  return size;
+}
+
 std::u16string AnsiToUtf16(const unsigned char* data, std::size_t size) {
   std::u16string text(size, u'\0');
-  for (std::size_t i = 0; i < size; ++i) text[i] = kAnsi.to_utf16[data[i]];
+  AnsiToUtf16Into(data, size, text.data());
   return text;
 }
 

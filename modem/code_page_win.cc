@@ -31,21 +31,26 @@ std::size_t PieceLength(const unsigned char* data, std::size_t size) {
 
 }  // namespace
 
-std::u16string AnsiToUtf16(const unsigned char* data, std::size_t size) {
-  std::u16string text;
+std::size_t AnsiToUtf16Into(const unsigned char* data, std::size_t size, char16_t* out) {
+  std::size_t written = 0;
   while (size > 0) {
     const std::size_t piece = PieceLength(data, size);
-    const char* bytes = reinterpret_cast<const char*>(data);
     const int piece_size = static_cast<int>(piece);
-    const int length = MultiByteToWideChar(CP_ACP, 0, bytes, piece_size, nullptr, 0);
-    if (length > 0) {
-      std::wstring wide(static_cast<std::size_t>(length), L'\0');
-      MultiByteToWideChar(CP_ACP, 0, bytes, piece_size, wide.data(), length);
-      text.append(wide.begin(), wide.end());
-    }
+    // A piece never yields more units than it has bytes; a failed piece
+    // yields none.
+    const int length =
+        MultiByteToWideChar(CP_ACP, 0, reinterpret_cast<const char*>(data), piece_size,
+                            reinterpret_cast<wchar_t*>(out + written), piece_size);
+    if (length > 0) written += static_cast<std::size_t>(length);
     data += piece;
     size -= piece;
   }
+  return written;
+}
+
+std::u16string AnsiToUtf16(const unsigned char* data, std::size_t size) {
+  std::u16string text(size, u'\0');
+  text.resize(AnsiToUtf16Into(data, size, text.data()));
   return text;
 }
 

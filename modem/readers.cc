@@ -24,24 +24,32 @@ constexpr std::size_t kMinCellTextLength = 2;
 // even): halfway between FLT_MAX = 2^128 - 2^104 and 2^128.
 constexpr Extended kFloatOverflowThreshold = 0x1p128L - 0x1p103L;
 
-bool Contains(std::u16string_view line, std::u16string_view keyword) {
-  return line.find(keyword) != std::u16string_view::npos;
+char16_t ToLowerAscii(char16_t c) {
+  return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + (u'a' - u'A')) : c;
 }
 
-// PrepareLine into a buffer the caller reuses across lines.
-void PrepareLineInto(std::u16string_view line, std::u16string& prepared) {
+// Code points 0 to 32 trimmed from both ends.
+std::u16string_view Trim(std::u16string_view line) {
   std::size_t begin = 0;
   std::size_t end = line.size();
   while (begin < end && line[begin] <= u' ') ++begin;
   while (end > begin && line[end - 1] <= u' ') --end;
-  const std::size_t length = end - begin;
-  prepared.resize(length);
-  const char16_t* in = line.data() + begin;
-  char16_t* out = &prepared[0];
-  for (std::size_t i = 0; i < length; ++i) {
-    const char16_t c = in[i];
-    out[i] = (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + (u'a' - u'A')) : c;
+  return line.substr(begin, end - begin);
+}
+
+// Whether the lower-cased |line| holds the lower-case |keyword|, without
+// making the lower-cased copy.
+bool Contains(std::u16string_view line, std::u16string_view keyword) {
+  if (keyword.size() > line.size()) return false;
+  const char16_t first = keyword[0];
+  const std::size_t last_start = line.size() - keyword.size();
+  for (std::size_t i = 0; i <= last_start; ++i) {
+    if (ToLowerAscii(line[i]) != first) continue;
+    std::size_t k = 1;
+    while (k < keyword.size() && ToLowerAscii(line[i + k]) == keyword[k]) ++k;
+    if (k == keyword.size()) return true;
   }
+  return false;
 }
 
 // Rounds to 32 bits. An x87 build may keep a float in an 80-bit register,
@@ -56,21 +64,18 @@ void Average(Reading& sum, std::int32_t count) {
   if (count > 0) sum = RoundToReading(static_cast<Extended>(sum) / count);
 }
 
-}  // namespace
-
-std::u16string PrepareLine(std::u16string_view line) {
-  std::u16string prepared;
-  PrepareLineInto(line, prepared);
-  return prepared;
-}
-
-bool TakeCell(std::u16string_view prepared, Reading& sum, std::int32_t& count,
-              char decimal_separator) {
-  const std::size_t cell_end = prepared.find(kCellEnd);
+// TakeCell on a trimmed line of any case: only the cell text is lower-cased,
+// into a buffer the caller reuses across lines.
+bool TakeTrimmedCell(std::u16string_view trimmed, std::u16string& cell, Reading& sum,
+                     std::int32_t& count, char decimal_separator) {
+  const std::size_t cell_end = trimmed.find(kCellEnd);
   if (cell_end == std::u16string_view::npos || cell_end < kCellTextStart + kMinCellTextLength) {
     return false;
   }
-  const std::string text = Utf16ToAnsi(prepared.substr(kCellTextStart, cell_end - kCellTextStart));
+  const std::u16string_view raw_cell = trimmed.substr(kCellTextStart, cell_end - kCellTextStart);
+  cell.resize(raw_cell.size());
+  for (std::size_t i = 0; i < raw_cell.size(); ++i) cell[i] = ToLowerAscii(raw_cell[i]);
+  const std::string text = Utf16ToAnsi(cell);
   Extended value;
   if (!TextToExtended(text, decimal_separator, value)) return false;
 
@@ -82,21 +87,36 @@ bool TakeCell(std::u16string_view prepared, Reading& sum, std::int32_t& count,
   return true;
 }
 
+}  // namespace
+
+std::u16string PrepareLine(std::u16string_view line) {
+  const std::u16string_view trimmed = Trim(line);
+  std::u16string prepared(trimmed.size(), u'\0');
+  for (std::size_t i = 0; i < trimmed.size(); ++i) prepared[i] = ToLowerAscii(trimmed[i]);
+  return prepared;
+}
+
+bool TakeCell(std::u16string_view prepared, Reading& sum, std::int32_t& count,
+              char decimal_separator) {
+  std::u16string cell;
+  return TakeTrimmedCell(prepared, cell, sum, count, decimal_separator);
+}
+
 bool ReadUpstream(const TextLines& lines, Reading& tx, char decimal_separator) {
   enum class State { kSeeking, kCollecting };
   State state = State::kSeeking;
   tx = 0;
   std::int32_t count = 0;
-  std::u16string line;
-  for (const std::u16string& raw_line : lines) {
-    PrepareLineInto(raw_line, line);
+  std::u16string cell;
+  for (const std::u16string_view raw_line : lines) {
+    const std::u16string_view line = Trim(raw_line);
     if (state == State::kSeeking) {
       if (Contains(line, kLevelRow)) state = State::kCollecting;
       continue;
     }
     if (Contains(line, kUpstreamEnd)) break;
     if (Contains(line, kNotAvailable)) continue;
-    if (Contains(line, kCell)) TakeCell(line, tx, count, decimal_separator);
+    if (Contains(line, kCell)) TakeTrimmedCell(line, cell, tx, count, decimal_separator);
   }
   Average(tx, count);
   return count > 0;
@@ -108,15 +128,15 @@ bool ReadDownstream(const TextLines& lines, Reading& rx, Reading& mer, char deci
   rx = 0;
   mer = 0;
   std::int32_t count = 0;
-  std::u16string line;
-  for (const std::u16string& raw_line : lines) {
-    PrepareLineInto(raw_line, line);
+  std::u16string cell;
+  for (const std::u16string_view raw_line : lines) {
+    const std::u16string_view line = Trim(raw_line);
     if (state == State::kSeeking) {
       if (Contains(line, kLevelRow)) state = State::kLevels;
     } else if (state == State::kLevels) {
       // A line holding "n/a" is not examined for "<tr>" either.
       if (Contains(line, kNotAvailable)) continue;
-      if (Contains(line, kCell)) TakeCell(line, rx, count, decimal_separator);
+      if (Contains(line, kCell)) TakeTrimmedCell(line, cell, rx, count, decimal_separator);
       if (Contains(line, kNextRow)) {
         Average(rx, count);
         count = 0;
@@ -129,7 +149,7 @@ bool ReadDownstream(const TextLines& lines, Reading& rx, Reading& mer, char deci
         break;
       }
       if (Contains(line, kNotAvailable)) continue;
-      if (Contains(line, kCell)) TakeCell(line, mer, count, decimal_separator);
+      if (Contains(line, kCell)) TakeTrimmedCell(line, cell, mer, count, decimal_separator);
     }
   }
   // A page cut off inside a block still averages what that block took.

@@ -1,8 +1,9 @@
 // Types shared by the fetch, the decoding, the readers and the report.
 #pragma once
 
-#include <string>
 #include <vector>
+
+#include "modem/text_lines.h"
 
 // Every step the readings take at more than 32 bits goes through this type:
 // the x87 80-bit format (64-bit mantissa) on GCC for x86 and x86_64,
@@ -14,6 +15,3 @@ using Reading = float;
 
 // The raw body of one response.
 using ByteBuffer = std::vector<unsigned char>;
-
-// A page body decoded and split into lines, UTF-16 like the platform's text.
-using TextLines = std::vector<std::u16string>;
