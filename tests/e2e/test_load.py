@@ -4,12 +4,11 @@ file in a loop. Every report is right, no read ever sees a torn or foreign
 value, and the store ends with the values of a good run."""
 
 import os
-import re
-import struct
 import threading
 import time
 
 import harness
+from value_files import hex_line, now_as_datetime, parse_hex_line
 from harness import levels_report, snr_report
 
 PARALLEL = 16
@@ -21,25 +20,6 @@ EXPECTED_REPORTS = {"-LEVELS": levels_report("42250", "21500"), "-SNR": snr_repo
 VALUE_NAMES = ("LastRX", "LastMER", "LastTX", "LastReport")
 # Between two rounds of the checker over all value files.
 PAUSE_SECONDS = 0.0005
-
-# One value as the store writes it.
-WHOLE_VALUE = re.compile(rb"hex:(?:[0-9a-f]{2},){7}[0-9a-f]{2}\n")
-
-
-def hex_line(value):
-    return b"hex:" + b",".join(b"%02x" % byte for byte in struct.pack("<d", value)) + b"\n"
-
-
-def parse_hex_line(data):
-    """The double in a value file, or None when the file is not one whole value."""
-    if not WHOLE_VALUE.fullmatch(data):
-        return None
-    return struct.unpack("<d", bytes.fromhex(data[4:-1].replace(b",", b"").decode()))[0]
-
-
-def now_as_datetime():
-    return time.time() / 86400.0 + 25569.0
-
 
 # What the simulator's default pages store: TX 42.25, RX 1.5, MER 38.25.
 GOOD_VALUES = {"LastTX": hex_line(42.25), "LastRX": hex_line(1.5), "LastMER": hex_line(38.25)}

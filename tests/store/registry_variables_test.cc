@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "double_bits.h"
 #include "tests/store/fake_store.h"
 
 namespace {
@@ -120,18 +121,6 @@ TEST_F(RegistryVariableTest, KeyPathAndRootAreTakenAtConstruction) {
   value.Save();
   EXPECT_TRUE(
       registry_.GetDouble(RegistryRoot::kLocalMachine, "\\Software\\Ostrevan\\kestrane", "LastTX"));
-}
-
-double FromBits(std::uint64_t bits) {
-  double value;
-  std::memcpy(&value, &bits, sizeof value);
-  return value;
-}
-
-std::uint64_t ToBits(double value) {
-  std::uint64_t bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  return bits;
 }
 
 FakeRegistry::Value Binary(std::vector<unsigned char> data) {

@@ -6,19 +6,9 @@
 #include <cstring>
 #include <limits>
 
+#include "double_bits.h"
+
 namespace {
-
-double FromBits(std::uint64_t bits) {
-  double value;
-  std::memcpy(&value, &bits, sizeof value);
-  return value;
-}
-
-std::uint64_t ToBits(double value) {
-  std::uint64_t bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  return bits;
-}
 
 TEST(IsNaNTest, LooksAtExponentAndFraction) {
   struct Case {
