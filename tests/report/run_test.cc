@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "memory_registry.h"
+#include "tests/store/fake_store.h"
 
 namespace {
 
@@ -38,12 +38,6 @@ class FakeFetcher : public Fetcher {
   std::vector<std::string> requested;
 };
 
-class FakeClock : public Clock {
- public:
-  DateTime NowUTC() override { return now; }
-  DateTime now = 46000.5;
-};
-
 class FakeSink : public OutputSink {
  public:
   bool IsConsole() const override { return false; }
@@ -72,9 +66,19 @@ class RunTest : public ::testing::Test {
     return sink.written;
   }
 
+  // Names of the values saved, in order.
+  std::vector<std::string> Saves() const {
+    std::vector<std::string> names;
+    for (const std::string& call : registry.calls) {
+      if (call.rfind("SetBinary ", 0) == 0)
+        names.push_back(call.substr(10, call.find(' ', 10) - 10));
+    }
+    return names;
+  }
+
   FakeFetcher fetcher;
-  MemoryRegistry registry;
-  FakeClock clock;
+  FakeRegistry registry;
+  FakeClock clock{46000.5};
   RunContext context{fetcher, registry, clock, kHost, '.'};
 };
 
@@ -94,14 +98,14 @@ TEST_F(RunTest, FetchesUpstreamThenDownstreamEachOnce) {
 TEST_F(RunTest, WithoutSwitchWritesNothingButStillStores) {
   ServeBothPages();
   EXPECT_EQ(Run({}), "");
-  EXPECT_EQ(registry.writes,
+  EXPECT_EQ(Saves(),
             (std::vector<std::string>{"LastTX", "LastReport", "LastRX", "LastMER", "LastReport"}));
 }
 
 TEST_F(RunTest, UnreachableModemWithEmptyStoreReportsZeros) {
   EXPECT_EQ(Run({"-LEVELS"}), "0\r\n0\r\n0\r\n0\r\n");
   EXPECT_EQ(Run({"-SNR"}), "0\r\n0\r\n0\r\n0\r\n");
-  EXPECT_TRUE(registry.writes.empty());
+  EXPECT_TRUE(Saves().empty());
 }
 
 TEST_F(RunTest, FailedPagesShortlyAfterGoodRunReportStoredReadings) {
@@ -129,7 +133,7 @@ TEST_F(RunTest, OutputFailureComesAfterTheStoreIsUpdated) {
   sink.fail = true;
   ReportWriter writer(&sink);
   EXPECT_FALSE(RunReport(context, {"-LEVELS"}, writer));
-  EXPECT_EQ(registry.writes.size(), 5u);
+  EXPECT_EQ(Saves().size(), 5u);
 }
 
 }  // namespace
