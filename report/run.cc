@@ -1,7 +1,5 @@
 #include "report/run.h"
 
-#include <memory>
-
 #include "modem/body_decoding.h"
 #include "modem/modem_address.h"
 #include "modem/readers.h"
@@ -12,28 +10,27 @@ Readings ReadModem(const RunContext& context) {
   Readings readings;
   Bridge bridge(context.registry, context.clock);  // point A
 
-  // One list and one buffer serve both pages in turn.
-  auto lines = std::make_unique<TextLines>();
-  auto buffer = std::make_unique<ByteBuffer>();
+  // One list and one buffer serve both pages in turn; both are gone by the
+  // time the report is written.
+  TextLines lines;
+  ByteBuffer buffer;
 
   bool outcome = false;
-  if (context.fetcher.FetchPage(PageUrl(context.modem_host, kUpstreamPath), *buffer)) {
-    DecodeBody(*buffer, *lines);
-    outcome = ReadUpstream(*lines, readings.tx, context.decimal_separator);
+  if (context.fetcher.FetchPage(PageUrl(context.modem_host, kUpstreamPath), buffer)) {
+    DecodeBody(buffer, lines);
+    outcome = ReadUpstream(lines, readings.tx, context.decimal_separator);
   }
   bridge.AfterUpstream(outcome, readings.tx);  // point B
 
-  lines->clear();
-  buffer->clear();
+  lines.clear();
+  buffer.clear();
   outcome = false;
-  if (context.fetcher.FetchPage(PageUrl(context.modem_host, kDownstreamPath), *buffer)) {
-    DecodeBody(*buffer, *lines);
-    outcome = ReadDownstream(*lines, readings.rx, readings.mer, context.decimal_separator);
+  if (context.fetcher.FetchPage(PageUrl(context.modem_host, kDownstreamPath), buffer)) {
+    DecodeBody(buffer, lines);
+    outcome = ReadDownstream(lines, readings.rx, readings.mer, context.decimal_separator);
   }
   bridge.AfterDownstream(outcome, readings.rx, readings.mer);  // point C
 
-  buffer.reset();
-  lines.reset();
   return readings;
 }
 
