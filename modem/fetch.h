@@ -1,6 +1,7 @@
 // HTTP retrieval of one status page (libcurl on POSIX, WinINet on Windows).
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -15,15 +16,34 @@ constexpr std::size_t kTransferChunk = 4096;
 // exhaust memory.
 constexpr std::size_t kMaxBodyBytes = 16 * 1024 * 1024;
 
+// The moment a fetch gives up, whatever the modem is doing.
+using Deadline = std::chrono::steady_clock::time_point;
+
+// What one fetch saw. Only |responded| decides anything; the rest is told to
+// the user.
+struct FetchResult {
+  // A response arrived (its status is not examined), even when its body was
+  // cut off later.
+  bool responded = false;
+  // The final response's status code; 0 when none arrived.
+  int http_status = 0;
+  // Body bytes appended to the buffer.
+  std::size_t bytes = 0;
+  // Wall time the fetch took.
+  double seconds = 0;
+  // The HTTP client's own words: why no response came, or why the body was
+  // cut off; empty after a complete response.
+  std::string error;
+};
+
 class Fetcher {
  public:
   virtual ~Fetcher() = default;
 
-  // Plain GET of |url|; appends the response body to |buffer|. True once a
-  // response arrived (its status is not examined), even when the body was cut
-  // off later: |buffer| then holds the bytes received. False, with |buffer|
-  // unchanged, when no response came.
-  virtual bool FetchPage(const std::string& url, ByteBuffer& buffer) = 0;
+  // Plain GET of |url|, given up at |deadline|; appends the response body to
+  // |buffer|. Once a response arrived, |buffer| holds the bytes received even
+  // when the body was cut off later; when none came, |buffer| is unchanged.
+  virtual FetchResult FetchPage(const std::string& url, ByteBuffer& buffer, Deadline deadline) = 0;
 };
 
 // The platform's HTTP client.

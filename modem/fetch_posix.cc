@@ -2,8 +2,10 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "modem/fetch.h"
@@ -36,6 +38,8 @@ struct Transfer {
   bool final_status = false;
   // A complete header block of a final response has arrived.
   bool response_arrived = false;
+  // The body went past kMaxBodyBytes.
+  bool cut_at_cap = false;
 };
 
 size_t OnHeaderLine(char* data, size_t size, size_t count, void* context) {
@@ -58,6 +62,7 @@ size_t OnBodyBytes(char* data, size_t size, size_t count, void* context) {
   const size_t length = size * count;
   const size_t taken = std::min(length, kMaxBodyBytes - transfer.body.size());
   transfer.body.insert(transfer.body.end(), data, data + taken);
+  if (taken < length) transfer.cut_at_cap = true;
   // Taking less than offered ends the transfer: past the cap the body counts
   // as cut off and keeps what fitted.
   return taken;
@@ -65,11 +70,18 @@ size_t OnBodyBytes(char* data, size_t size, size_t count, void* context) {
 
 class CurlFetcher : public Fetcher {
  public:
-  bool FetchPage(const std::string& url, ByteBuffer& buffer) override {
+  FetchResult FetchPage(const std::string& url, ByteBuffer& buffer, Deadline deadline) override {
+    const auto started = std::chrono::steady_clock::now();
+    FetchResult result;
     CurlHandle curl(curl_easy_init());
-    if (!curl) return false;
+    if (!curl) {
+      result.error = "cannot start the HTTP client";
+      return result;
+    }
     CURL* handle = curl.get();
     Transfer transfer;
+    char error_text[CURL_ERROR_SIZE] = "";
+    curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, error_text);
 
     curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
     curl_easy_setopt(handle, CURLOPT_USERAGENT, kUserAgent);
@@ -80,6 +92,12 @@ class CurlFetcher : public Fetcher {
     curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(handle, CURLOPT_MAXREDIRS, kMaxRedirects);
     curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
+    // The deadline bounds everything: connect, redirects, a dripping or
+    // endless body. At least 1 ms, as 0 would mean no limit at all.
+    const auto now = std::chrono::steady_clock::now();
+    const long remaining_ms = static_cast<long>(std::max<std::chrono::steady_clock::rep>(
+        1, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count()));
+    curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, remaining_ms);
     curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, kStallBytesPerSecond);
     curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
     curl_easy_setopt(handle, CURLOPT_BUFFERSIZE, static_cast<long>(kTransferChunk));
@@ -90,17 +108,32 @@ class CurlFetcher : public Fetcher {
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, OnBodyBytes);
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &transfer);
 
-    // The result code is not needed: a response whose body was then cut off
-    // (reset, short, stalled, over the cap) still counts with what arrived.
-    curl_easy_perform(handle);
-    if (!transfer.response_arrived) return false;
+    // A response whose body was then cut off (reset, short, stalled, over
+    // the cap) still counts with what arrived; the code only explains.
+    const CURLcode code = curl_easy_perform(handle);
+    result.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    if (transfer.cut_at_cap) {
+      result.error = "body cut off at " + std::to_string(kMaxBodyBytes) + " bytes";
+    } else if (code != CURLE_OK) {
+      result.error = error_text[0] != '\0' ? error_text : curl_easy_strerror(code);
+    }
+    if (!transfer.response_arrived) {
+      if (result.error.empty()) result.error = "no response";
+      return result;
+    }
 
+    long status = 0;
+    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+    result.responded = true;
+    result.http_status = static_cast<int>(status);
+    result.bytes = transfer.body.size();
     if (buffer.empty()) {
       buffer.swap(transfer.body);
     } else {
       buffer.insert(buffer.end(), transfer.body.begin(), transfer.body.end());
     }
-    return true;
+    return result;
   }
 };
 

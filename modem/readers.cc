@@ -102,7 +102,7 @@ bool TakeCell(std::u16string_view prepared, Reading& sum, std::int32_t& count,
   return TakeTrimmedCell(prepared, cell, sum, count, decimal_separator);
 }
 
-bool ReadUpstream(const TextLines& lines, Reading& tx, char decimal_separator) {
+bool ReadUpstream(const TextLines& lines, Reading& tx, char decimal_separator, CellCounts* counts) {
   enum class State { kSeeking, kCollecting };
   State state = State::kSeeking;
   tx = 0;
@@ -119,15 +119,18 @@ bool ReadUpstream(const TextLines& lines, Reading& tx, char decimal_separator) {
     if (Contains(line, kCell)) TakeTrimmedCell(line, cell, tx, count, decimal_separator);
   }
   Average(tx, count);
+  if (counts != nullptr) counts->tx = count;
   return count > 0;
 }
 
-bool ReadDownstream(const TextLines& lines, Reading& rx, Reading& mer, char decimal_separator) {
+bool ReadDownstream(const TextLines& lines, Reading& rx, Reading& mer, char decimal_separator,
+                    CellCounts* counts) {
   enum class State { kSeeking, kLevels, kQuality, kDone };
   State state = State::kSeeking;
   rx = 0;
   mer = 0;
   std::int32_t count = 0;
+  std::int32_t level_cells = 0;
   std::u16string cell;
   for (const std::u16string_view raw_line : lines) {
     const std::u16string_view line = Trim(raw_line);
@@ -139,6 +142,7 @@ bool ReadDownstream(const TextLines& lines, Reading& rx, Reading& mer, char deci
       if (Contains(line, kCell)) TakeTrimmedCell(line, cell, rx, count, decimal_separator);
       if (Contains(line, kNextRow)) {
         Average(rx, count);
+        level_cells = count;
         count = 0;
         state = State::kQuality;
       }
@@ -153,7 +157,14 @@ bool ReadDownstream(const TextLines& lines, Reading& rx, Reading& mer, char deci
     }
   }
   // A page cut off inside a block still averages what that block took.
-  if (state == State::kLevels) Average(rx, count);
+  if (state == State::kLevels) {
+    Average(rx, count);
+    level_cells = count;
+  }
   if (state == State::kQuality) Average(mer, count);
+  if (counts != nullptr) {
+    counts->rx = level_cells;
+    if (state == State::kQuality || state == State::kDone) counts->mer = count;
+  }
   return count > 0;
 }

@@ -7,13 +7,23 @@
 
 #include "modem/types.h"
 
+// How many cells each reading averaged, told to the user; the readers set
+// only the counts of their own readings.
+struct CellCounts {
+  std::int32_t tx = 0;
+  std::int32_t rx = 0;
+  std::int32_t mer = 0;
+};
+
 // Upstream page: average of the numeric cells of the transmit level row.
 // True when at least one cell was taken.
-bool ReadUpstream(const TextLines& lines, Reading& tx, char decimal_separator);
+bool ReadUpstream(const TextLines& lines, Reading& tx, char decimal_separator,
+                  CellCounts* counts = nullptr);
 
 // Downstream page: average receive level and the average MER of the row that
 // follows. True when the block being collected when the scan ended took a cell.
-bool ReadDownstream(const TextLines& lines, Reading& rx, Reading& mer, char decimal_separator);
+bool ReadDownstream(const TextLines& lines, Reading& rx, Reading& mer, char decimal_separator,
+                    CellCounts* counts = nullptr);
 
 // Lower-cases A-Z and trims code points 0 to 32 from both ends.
 std::u16string PrepareLine(std::u16string_view line);

@@ -1,5 +1,6 @@
-// modemprobe: reads the cable modem's status pages and prints the four-line
-// report a grapher expects.
+// modemprobe: reads the cable modem's status pages and prints the report a
+// grapher or monitor expects.
+#include <chrono>
 #include <cstdlib>
 #include <string>
 
@@ -8,8 +9,10 @@
 #include "modem/modem_address.h"
 #include "report/command_line.h"
 #include "report/console.h"
-#include "report/report_writer.h"
+#include "report/report.h"
 #include "report/run.h"
+#include "report/usage.h"
+#include "report/verbose_report.h"
 #include "store/registry.h"
 #include "store/registry_variables.h"
 #include "store/utils.h"
@@ -17,18 +20,51 @@
 namespace {
 
 constexpr int kExitOutputFailed = 1;
-constexpr int kExitBadModemAddress = 2;
+constexpr int kExitBadSetting = 2;
+
+// Each page may take this long.
+constexpr std::chrono::seconds kPageTime{15};
+
+// Text for people who asked for it (--help, --version): exit 0, or 1 when it
+// cannot be written.
+int PrintText(const std::string& text) {
+  std::unique_ptr<OutputSink> output = OpenStandardOutput();
+  if (output && output->Write(text.data(), text.size())) return EXIT_SUCCESS;
+  return kExitOutputFailed;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const Parameters parameters = CommandLineParameters(argc, argv);
+  if (WantsHelp(parameters)) return PrintText(UsageText());
+  if (WantsVersion(parameters)) return PrintText(VersionText());
+
+  const ReportMode mode = ChooseReportMode(parameters);
+  const bool check = mode == ReportMode::kCheck;
+  // A check reports its own trouble as UNKNOWN on standard output, as
+  // monitors expect; every other run on standard error.
+  auto refuse = [&](const std::string& why, int exit_code) {
+    if (check) {
+      std::unique_ptr<OutputSink> output = OpenStandardOutput();
+      WriteReport({{CheckUnknownLine(why)}, "\n", kCheckUnknown}, output.get());
+      return kCheckUnknown;
+    }
+    WriteErrorLine("modemprobe: " + why);
+    return exit_code;
+  };
+
+  CheckThresholds thresholds = DefaultCheckThresholds();
+  std::string threshold_error;
+  if (check && !ParseCheckThresholds(parameters, thresholds, threshold_error)) {
+    return refuse(threshold_error, kExitBadSetting);
+  }
 
   std::string host;
   if (!ChooseModemHost(std::getenv(kModemOverrideVariable), host)) {
-    WriteErrorLine(std::string("modemprobe: ") + kModemOverrideVariable +
-                   " must be a host name or address, optionally followed by :port");
-    return kExitBadModemAddress;
+    return refuse(std::string(kModemOverrideVariable) +
+                      " must be a host name or address, optionally followed by :port",
+                  kExitBadSetting);
   }
 
   ChooseStoreLocation(RunningExecutablePath(), kPathDelimiters);
@@ -39,12 +75,24 @@ int main(int argc, char** argv) {
   std::unique_ptr<Registry> registry = NewSystemRegistry();
   SystemClock clock;
 
-  const RunContext context{*fetcher, *registry, clock, host, decimal_separator};
-  ReportWriter writer(output.get());
-  if (!RunReport(context, parameters, writer)) {
+  const Deadline start = std::chrono::steady_clock::now();
+  const RunContext context{*fetcher,
+                           *registry,
+                           clock,
+                           host,
+                           decimal_separator,
+                           start + kPageTime,
+                           start + 2 * kPageTime};
+  const RunRecord record = ReadModem(context);
+  const Report report = RenderReport(mode, thresholds, record);
+  const bool written = WriteReport(report, output.get());
+  if (WantsVerbose(parameters)) {
+    for (const std::string& line : VerboseLines(record)) WriteErrorLine(line);
+  }
+  if (!written) {
     std::string reason = output ? output->LastError() : std::string("no standard output");
     WriteErrorLine("modemprobe: cannot write to standard output: " + reason);
-    return kExitOutputFailed;
+    return check ? kCheckUnknown : kExitOutputFailed;
   }
-  return EXIT_SUCCESS;
+  return report.exit_code;
 }

@@ -5,8 +5,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "report/switches.h"
-
 namespace {
 
 // The report's constants are single-precision like the readings; the
@@ -76,12 +74,6 @@ std::string FixedForm(const DecimalDigits& decimal) {
 
 }  // namespace
 
-ReportMode ChooseReportMode(const Parameters& parameters) {
-  if (HasSwitch(parameters, "SNR")) return ReportMode::kSnr;
-  if (HasSwitch(parameters, "LEVELS")) return ReportMode::kLevels;
-  return ReportMode::kNone;
-}
-
 std::string FormatWhole(Extended value) {
   if (std::isnan(value)) return "NAN";
   const bool negative = std::signbit(value);
@@ -104,7 +96,7 @@ std::vector<std::string> ReportLines(ReportMode mode, Reading tx, Reading rx, Re
           tx > kTxGate ? FormatWhole((Extended{rx} + Extended{kRxOffset}) * scale) : "0";
       return {level, FormatWhole(tx * scale), "0", "0"};
     }
-    case ReportMode::kNone:
+    default:
       break;
   }
   return {};

@@ -6,11 +6,10 @@ namespace {
 // end.
 constexpr std::size_t kBufferSize = 4096;
 
-constexpr std::string_view kLineEnd = "\r\n";
-
 }  // namespace
 
-ReportWriter::ReportWriter(OutputSink* sink) : sink_(sink) {}
+ReportWriter::ReportWriter(OutputSink* sink, std::string_view line_end)
+    : sink_(sink), line_end_(line_end) {}
 
 bool ReportWriter::WriteLine(std::string_view line) {
   if (failed_) return false;
@@ -20,7 +19,7 @@ bool ReportWriter::WriteLine(std::string_view line) {
     return false;
   }
   buffer_.append(line);
-  buffer_.append(kLineEnd);
+  buffer_.append(line_end_);
   // A console shows each line as soon as it is complete.
   if (sink_->IsConsole() || buffer_.size() >= kBufferSize) return Flush();
   return true;

@@ -1,4 +1,5 @@
-// Writes report lines with CR LF: at once to a console, buffered otherwise.
+// Writes report lines, each with its line end: at once to a console,
+// buffered otherwise.
 #pragma once
 
 #include <string>
@@ -8,7 +9,8 @@
 
 class ReportWriter {
  public:
-  explicit ReportWriter(OutputSink* sink);
+  // The four-line report ends its lines with CR LF; other formats pass "\n".
+  explicit ReportWriter(OutputSink* sink, std::string_view line_end = "\r\n");
 
   // False when the output failed (now or at an earlier line).
   bool WriteLine(std::string_view line);
@@ -20,6 +22,7 @@ class ReportWriter {
   bool Flush();
 
   OutputSink* sink_;
+  std::string_view line_end_;
   std::string buffer_;
   bool failed_ = false;
 };

@@ -3,42 +3,55 @@
 #include "modem/body_decoding.h"
 #include "modem/modem_address.h"
 #include "modem/readers.h"
-#include "report/report_lines.h"
 #include "store/bridge.h"
 
-Readings ReadModem(const RunContext& context) {
-  Readings readings;
+namespace {
+
+// Where a reading of a page came from, once the bridge has acted.
+ReadingSource SourceOf(bool replaced_by_stored, std::int32_t cells) {
+  if (replaced_by_stored) return ReadingSource::kStored;
+  return cells > 0 ? ReadingSource::kPage : ReadingSource::kNone;
+}
+
+}  // namespace
+
+RunRecord ReadModem(const RunContext& context) {
+  RunRecord record;
   Bridge bridge(context.registry, context.clock);  // point A
+  record.store_location = bridge.StoreLocation();
+  CellCounts cells;
 
   // One list and one buffer serve both pages in turn; both are gone by the
-  // time the report is written.
+  // time the record is returned.
   TextLines lines;
   ByteBuffer buffer;
 
-  bool outcome = false;
-  if (context.fetcher.FetchPage(PageUrl(context.modem_host, kUpstreamPath), buffer)) {
+  PageRecord& up = record.upstream;
+  up.url = PageUrl(context.modem_host, kUpstreamPath);
+  up.fetch = context.fetcher.FetchPage(up.url, buffer, context.upstream_deadline);
+  if (up.fetch.responded) {
     DecodeBody(buffer, lines);
-    outcome = ReadUpstream(lines, readings.tx, context.decimal_separator);
+    up.read = ReadUpstream(lines, record.tx.value, context.decimal_separator, &cells);
   }
-  bridge.AfterUpstream(outcome, readings.tx);  // point B
+  up.bridge = bridge.AfterUpstream(up.read, record.tx.value);  // point B
 
   lines.clear();
   buffer.clear();
-  outcome = false;
-  if (context.fetcher.FetchPage(PageUrl(context.modem_host, kDownstreamPath), buffer)) {
+  PageRecord& down = record.downstream;
+  down.url = PageUrl(context.modem_host, kDownstreamPath);
+  down.fetch = context.fetcher.FetchPage(down.url, buffer, context.downstream_deadline);
+  if (down.fetch.responded) {
     DecodeBody(buffer, lines);
-    outcome = ReadDownstream(lines, readings.rx, readings.mer, context.decimal_separator);
+    down.read =
+        ReadDownstream(lines, record.rx.value, record.mer.value, context.decimal_separator, &cells);
   }
-  bridge.AfterDownstream(outcome, readings.rx, readings.mer);  // point C
+  down.bridge = bridge.AfterDownstream(down.read, record.rx.value, record.mer.value);  // point C
 
-  return readings;
-}
-
-bool RunReport(const RunContext& context, const Parameters& parameters, ReportWriter& out) {
-  const Readings readings = ReadModem(context);
-  for (const std::string& line :
-       ReportLines(ChooseReportMode(parameters), readings.tx, readings.rx, readings.mer)) {
-    if (!out.WriteLine(line)) return false;
-  }
-  return out.Finish();
+  record.tx.cells = cells.tx;
+  record.rx.cells = cells.rx;
+  record.mer.cells = cells.mer;
+  record.tx.source = SourceOf(up.bridge.replaced[0], cells.tx);
+  record.rx.source = SourceOf(down.bridge.replaced[0], cells.rx);
+  record.mer.source = SourceOf(down.bridge.replaced[1], cells.mer);
+  return record;
 }

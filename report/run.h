@@ -1,12 +1,10 @@
-// One run: both pages, the bridge, the report.
+// One run: both pages, the bridge, and the record of what happened.
 #pragma once
 
 #include <string>
 
 #include "modem/fetch.h"
-#include "modem/types.h"
-#include "report/command_line.h"
-#include "report/report_writer.h"
+#include "report/run_record.h"
 #include "store/registry.h"
 #include "store/utils.h"
 
@@ -16,17 +14,11 @@ struct RunContext {
   Clock& clock;
   std::string modem_host;  // host or host:port
   char decimal_separator;
-};
-
-struct Readings {
-  Reading tx = 0;
-  Reading rx = 0;
-  Reading mer = 0;
+  // Each page is given up at its deadline; the upstream one comes first so a
+  // silent upstream page leaves the downstream page its share of the time.
+  Deadline upstream_deadline{};
+  Deadline downstream_deadline{};
 };
 
 // Reads both pages with the bridge at points A, B and C.
-Readings ReadModem(const RunContext& context);
-
-// ReadModem, then the report chosen by |parameters|. False when the output
-// failed.
-bool RunReport(const RunContext& context, const Parameters& parameters, ReportWriter& out);
+RunRecord ReadModem(const RunContext& context);

@@ -20,6 +20,25 @@ bool HasSwitch(const Parameters& parameters, std::string_view name) {
   return false;
 }
 
+ReportMode ChooseReportMode(const Parameters& parameters) {
+  if (HasSwitch(parameters, "SNR")) return ReportMode::kSnr;
+  if (HasSwitch(parameters, "LEVELS")) return ReportMode::kLevels;
+  if (HasSwitch(parameters, "CHECK")) return ReportMode::kCheck;
+  if (HasSwitch(parameters, "PROMETHEUS")) return ReportMode::kPrometheus;
+  if (HasSwitch(parameters, "JSON")) return ReportMode::kJson;
+  return ReportMode::kNone;
+}
+
+bool WantsVerbose(const Parameters& parameters) { return HasSwitch(parameters, "VERBOSE"); }
+
+// "--help" is the prefix '-' before the name "-help"; "/?" and "-?" the
+// name "?".
+bool WantsHelp(const Parameters& parameters) {
+  return HasSwitch(parameters, "-HELP") || HasSwitch(parameters, "H") || HasSwitch(parameters, "?");
+}
+
+bool WantsVersion(const Parameters& parameters) { return HasSwitch(parameters, "-VERSION"); }
+
 std::vector<std::u16string> SplitCommandLine(std::u16string_view command_line) {
   // The command line ends at its first NUL, as the C string it comes from.
   const std::size_t end = command_line.find(u'\0');

@@ -5,6 +5,8 @@
 
 namespace {
 
+constexpr Extended kSecondsPerDay = 86400;
+
 // A stored value can replace a reading only if a 32-bit float holds it.
 // Values the bridge saved always do; one beyond the float range (or an
 // infinity) can only come from an edited store, and narrowing it would give
@@ -19,24 +21,27 @@ bool SubstituteStored(double stored, Reading& reading) {
 }  // namespace
 
 Bridge::Bridge(Registry& registry, Clock& clock)
-    : clock_(clock),
+    : registry_(registry),
+      clock_(clock),
       LastRX(registry, "LastRX", 0),
       LastMER(registry, "LastMER", 0),
       LastTX(registry, "LastTX", 0),
       LastReport(registry, "LastReport", 0) {}
 
-void Bridge::AfterUpstream(bool outcome, Reading& tx) {
+BridgeDecision Bridge::AfterUpstream(bool outcome, Reading& tx) {
   if (outcome) {
     LastTX.Value = tx;
     LastTX.Save();
     LastReport.Value = clock_.NowUTC();
     LastReport.Save();
-  } else if (IsFresh()) {
-    SubstituteStored(LastTX.Value, tx);
+    return {};
   }
+  BridgeDecision decision = TestFreshness();
+  if (decision.fresh) decision.replaced[0] = SubstituteStored(LastTX.Value, tx);
+  return decision;
 }
 
-void Bridge::AfterDownstream(bool outcome, Reading& rx, Reading& mer) {
+BridgeDecision Bridge::AfterDownstream(bool outcome, Reading& rx, Reading& mer) {
   if (outcome) {
     LastRX.Value = rx;
     LastMER.Value = mer;
@@ -44,14 +49,25 @@ void Bridge::AfterDownstream(bool outcome, Reading& rx, Reading& mer) {
     LastMER.Save();
     LastReport.Value = clock_.NowUTC();
     LastReport.Save();
-  } else if (IsFresh()) {
-    SubstituteStored(LastRX.Value, rx);
-    SubstituteStored(LastMER.Value, mer);
+    return {};
   }
+  BridgeDecision decision = TestFreshness();
+  if (decision.fresh) {
+    decision.replaced[0] = SubstituteStored(LastRX.Value, rx);
+    decision.replaced[1] = SubstituteStored(LastMER.Value, mer);
+  }
+  return decision;
 }
 
-bool Bridge::IsFresh() {
+std::string Bridge::StoreLocation() const {
+  return registry_.Location(LastReport.RootKey, LastReport.KeyPath);
+}
+
+BridgeDecision Bridge::TestFreshness() {
   // A LastReport in the future gives a negative age and counts as fresh.
   const Extended age = static_cast<Extended>(clock_.NowUTC()) - LastReport.Value;
-  return age < FreshnessWindow;
+  BridgeDecision decision;
+  decision.fresh = age < FreshnessWindow;
+  decision.age_seconds = static_cast<double>(age * kSecondsPerDay);
+  return decision;
 }

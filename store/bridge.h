@@ -1,6 +1,8 @@
 // Keeps the last good readings and reports them when a page fails shortly after.
 #pragma once
 
+#include <string>
+
 #include "modem/types.h"
 #include "store/registry_variables.h"
 #include "store/utils.h"
@@ -8,19 +10,35 @@
 // 11 minutes as a day fraction.
 constexpr Extended FreshnessWindow = 11.0L / 1440.0L;
 
+// What the bridge did after a page that could not be read.
+struct BridgeDecision {
+  // The last good reading was young enough to stand in.
+  bool fresh = false;
+  // How long ago the last good page was read, in seconds (negative when the
+  // stored time is ahead of the clock).
+  double age_seconds = 0;
+  // Per reading of the page (TX; or RX then MER): replaced by its stored value.
+  bool replaced[2] = {false, false};
+};
+
 class Bridge {
  public:
   // Point A: creates and loads LastRX, LastMER, LastTX, LastReport.
   Bridge(Registry& registry, Clock& clock);
 
   // Point B, after the upstream page.
-  void AfterUpstream(bool outcome, Reading& tx);
+  BridgeDecision AfterUpstream(bool outcome, Reading& tx);
   // Point C, after the downstream page.
-  void AfterDownstream(bool outcome, Reading& rx, Reading& mer);
+  BridgeDecision AfterDownstream(bool outcome, Reading& rx, Reading& mer);
+
+  // Where the four values live, for people.
+  std::string StoreLocation() const;
 
  private:
-  bool IsFresh();
+  // The fresh test, with the age it was made on.
+  BridgeDecision TestFreshness();
 
+  Registry& registry_;
   Clock& clock_;
   TRegistryDouble LastRX;
   TRegistryDouble LastMER;

@@ -34,6 +34,13 @@ class Registry {
                                                          const std::string& path) = 0;
   // Opens the key with full access, creating it and missing parents.
   virtual std::unique_ptr<RegistryKey> Create(RegistryRoot root, const std::string& path) = 0;
+
+  // Where the key lives, in the platform's words, for people to look it up:
+  // by default the registry's own name, e.g. "HKEY_CURRENT_USER\Software\...".
+  virtual std::string Location(RegistryRoot root, const std::string& path) const {
+    return (root == RegistryRoot::kLocalMachine ? "HKEY_LOCAL_MACHINE" : "HKEY_CURRENT_USER") +
+           path;
+  }
 };
 
 // The platform's store.

@@ -315,6 +315,11 @@ class FileRegistry : public Registry {
     return OpenForFullAccess(root, path);
   }
 
+  std::string Location(RegistryRoot root, const std::string& path) const override {
+    const FileStoreRoot& store = Root(root);
+    return store.directory.empty() ? std::string("(no home directory)") : KeyDirectory(store, path);
+  }
+
  private:
   const FileStoreRoot& Root(RegistryRoot root) const {
     return root == RegistryRoot::kLocalMachine ? local_machine_ : current_user_;

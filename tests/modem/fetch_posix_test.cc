@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -132,31 +133,42 @@ const ByteBuffer kEarlier = {'o', 'l', 'd'};
 
 ByteBuffer Bytes(const std::string& text) { return ByteBuffer(text.begin(), text.end()); }
 
+FetchResult Fetch(const std::string& url, ByteBuffer& buffer) {
+  return NewHttpFetcher()->FetchPage(url, buffer,
+                                     std::chrono::steady_clock::now() + std::chrono::seconds(10));
+}
+
 TEST_F(FetchPosixTest, ResponseOrNot) {
   struct Case {
     const char* name;
     std::string response;
     bool fetched;
     std::string body;  // appended after kEarlier when fetched
+    int status;
   };
   const Case cases[] = {
       {"whole body, 00 and line breaks kept",
-       "HTTP/1.1 200 OK\r\nContent-Length: 7\r\n\r\nab\0\r\ncd"s, true, "ab\0\r\ncd"s},
+       "HTTP/1.1 200 OK\r\nContent-Length: 7\r\n\r\nab\0\r\ncd"s, true, "ab\0\r\ncd"s, 200},
       {"error status is a page like any other",
-       "HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\n\r\nnot here!", true, "not here!"},
-      {"empty body", "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n", true, ""},
+       "HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\n\r\nnot here!", true, "not here!", 404},
+      {"empty body", "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n", true, "", 200},
       {"cut short keeps what came", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n0123456789",
-       true, "0123456789"},
-      {"closed inside the headers", "HTTP/1.1 200 OK\r\nContent-Le", false, ""},
-      {"only an interim response", "HTTP/1.1 100 Continue\r\n\r\n", false, ""},
-      {"not HTTP", "SSH-2.0-server\r\n\r\n", false, ""},
-      {"closed without a byte", "", false, ""},
+       true, "0123456789", 200},
+      {"closed inside the headers", "HTTP/1.1 200 OK\r\nContent-Le", false, "", 0},
+      {"only an interim response", "HTTP/1.1 100 Continue\r\n\r\n", false, "", 0},
+      {"not HTTP", "SSH-2.0-server\r\n\r\n", false, "", 0},
+      {"closed without a byte", "", false, "", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     OneShotServer server(c.response, 0);
     ByteBuffer buffer = kEarlier;
-    EXPECT_EQ(NewHttpFetcher()->FetchPage(server.Url(), buffer), c.fetched);
+    const FetchResult result = Fetch(server.Url(), buffer);
+    EXPECT_EQ(result.responded, c.fetched);
+    EXPECT_EQ(result.http_status, c.status);
+    // Only a complete response goes without a word from the client.
+    EXPECT_EQ(result.error.empty(), c.fetched && c.body.size() != 10);
+    EXPECT_EQ(result.bytes, c.fetched ? c.body.size() : 0);
     ByteBuffer expected = kEarlier;
     if (c.fetched) {
       const ByteBuffer body = Bytes(c.body);
@@ -178,7 +190,9 @@ TEST_F(FetchPosixTest, NothingListeningLeavesBufferUnchanged) {
   const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/x";
 
   ByteBuffer buffer = kEarlier;
-  EXPECT_FALSE(NewHttpFetcher()->FetchPage(url, buffer));
+  const FetchResult result = Fetch(url, buffer);
+  EXPECT_FALSE(result.responded);
+  EXPECT_NE(result.error.find("onnect"), std::string::npos) << result.error;
   EXPECT_EQ(buffer, kEarlier);
 }
 
@@ -186,7 +200,9 @@ TEST_F(FetchPosixTest, EndlessBodyKeepsExactlyTheFirstMaxBodyBytes) {
   const std::size_t sent = kMaxBodyBytes + 3 * kTransferChunk + 17;
   OneShotServer server("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n", sent);
   ByteBuffer buffer;
-  ASSERT_TRUE(NewHttpFetcher()->FetchPage(server.Url(), buffer));
+  const FetchResult result = Fetch(server.Url(), buffer);
+  ASSERT_TRUE(result.responded);
+  EXPECT_NE(result.error.find("cut off"), std::string::npos) << result.error;
   ASSERT_EQ(buffer.size(), kMaxBodyBytes);
   for (std::size_t i = 0; i < buffer.size(); ++i) {
     if (buffer[i] != OneShotServer::FillerByte(i)) FAIL() << "byte " << i << " out of order";

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "report/report.h"
 #include "tests/store/fake_store.h"
 
 namespace {
@@ -27,12 +28,19 @@ const char kDownstreamPage[] =
 // Serves bodies by URL; a URL without a body gets no response.
 class FakeFetcher : public Fetcher {
  public:
-  bool FetchPage(const std::string& url, ByteBuffer& buffer) override {
+  FetchResult FetchPage(const std::string& url, ByteBuffer& buffer, Deadline) override {
     requested.push_back(url);
+    FetchResult result;
     auto it = pages.find(url);
-    if (it == pages.end()) return false;
+    if (it == pages.end()) {
+      result.error = "Could not connect to server";
+      return result;
+    }
     buffer.insert(buffer.end(), it->second.begin(), it->second.end());
-    return true;
+    result.responded = true;
+    result.http_status = 200;
+    result.bytes = it->second.size();
+    return result;
   }
   std::map<std::string, std::string> pages;
   std::vector<std::string> requested;
@@ -61,8 +69,9 @@ class RunTest : public ::testing::Test {
   // One run with |parameters|; returns what reached standard output.
   std::string Run(const Parameters& parameters) {
     FakeSink sink;
-    ReportWriter writer(&sink);
-    EXPECT_TRUE(RunReport(context, parameters, writer));
+    EXPECT_TRUE(WriteReport(
+        RenderReport(ChooseReportMode(parameters), DefaultCheckThresholds(), ReadModem(context)),
+        &sink));
     return sink.written;
   }
 
@@ -131,8 +140,9 @@ TEST_F(RunTest, OutputFailureComesAfterTheStoreIsUpdated) {
   ServeBothPages();
   FakeSink sink;
   sink.fail = true;
-  ReportWriter writer(&sink);
-  EXPECT_FALSE(RunReport(context, {"-LEVELS"}, writer));
+  const RunRecord record = ReadModem(context);
+  EXPECT_FALSE(
+      WriteReport(RenderReport(ReportMode::kLevels, DefaultCheckThresholds(), record), &sink));
   EXPECT_EQ(Saves().size(), 5u);
 }
 

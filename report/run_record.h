@@ -1,0 +1,57 @@
+// What one run found out: the three readings and, for each page, how they
+// came to be. Filled by the run; every report format renders it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "modem/fetch.h"
+#include "modem/readers.h"
+#include "modem/types.h"
+#include "store/bridge.h"
+
+enum class ReadingSource {
+  kPage,    // averaged from the page this run
+  kStored,  // the last good reading, standing in for a page that failed
+  kNone,    // nothing: the report shows 0, or what a failed reader left
+};
+
+struct ReadingRecord {
+  Reading value = 0;
+  ReadingSource source = ReadingSource::kNone;
+  // Cells the page gave this reading this run.
+  std::int32_t cells = 0;
+};
+
+struct PageRecord {
+  std::string url;
+  FetchResult fetch;
+  // Fetched, and its reader took its readings.
+  bool read = false;
+  // What the bridge did when the page was not read.
+  BridgeDecision bridge;
+};
+
+struct RunRecord {
+  PageRecord upstream;
+  PageRecord downstream;
+  ReadingRecord tx;
+  ReadingRecord rx;
+  ReadingRecord mer;
+  // Where the stored readings live, in the platform's words.
+  std::string store_location;
+};
+
+// Why |page| was not read, for people: the HTTP client's own words when no
+// response came, else that the page held no readings, with its status.
+// Empty when it was read.
+std::string PageError(const PageRecord& page);
+
+// Whether the run has |reading| at all, from the page or the store.
+inline bool HasReading(const ReadingRecord& reading) {
+  return reading.source != ReadingSource::kNone;
+}
+
+// The age of |reading| in seconds: 0 when read this run, the stored
+// reading's age when bridged.
+double ReadingAge(const ReadingRecord& reading, const PageRecord& page);
