@@ -4,6 +4,7 @@
 #include <ws2tcpip.h>
 
 #include <algorithm>
+#include <chrono>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -114,6 +115,11 @@ std::string Url(int port, const std::string& path) {
   return "http://127.0.0.1:" + std::to_string(port) + path;
 }
 
+FetchResult Fetch(const std::string& url, ByteBuffer& buffer) {
+  return NewHttpFetcher()->FetchPage(url, buffer,
+                                     std::chrono::steady_clock::now() + std::chrono::seconds(10));
+}
+
 TEST(FetchWinTest, AppendsTheBodyOfAnyResponse) {
   const std::string long_body = Pattern(3 * kTransferChunk + 123);
   const struct {
@@ -137,7 +143,9 @@ TEST(FetchWinTest, AppendsTheBodyOfAnyResponse) {
     ByteBuffer buffer = kEarlierBytes;
     // A fresh path each time, so no cached copy can answer.
     const std::string path = "/page" + std::to_string(++path_number);
-    EXPECT_TRUE(NewHttpFetcher()->FetchPage(Url(server.port(), path), buffer));
+    const FetchResult result = Fetch(Url(server.port(), path), buffer);
+    EXPECT_TRUE(result.responded);
+    EXPECT_EQ(result.bytes, c.body.size());
     EXPECT_EQ(buffer, Expected(c.body));
   }
 }
@@ -145,7 +153,9 @@ TEST(FetchWinTest, AppendsTheBodyOfAnyResponse) {
 TEST(FetchWinTest, SendsAPlainGetWithTheAgent) {
   LoopbackServer server(WithLength("200 OK", "x"));
   ByteBuffer buffer;
-  ASSERT_TRUE(NewHttpFetcher()->FetchPage(Url(server.port(), "/cgi-bin/Status"), buffer));
+  const FetchResult result = Fetch(Url(server.port(), "/cgi-bin/Status"), buffer);
+  ASSERT_TRUE(result.responded);
+  EXPECT_EQ(result.http_status, 200);
   const std::string request = server.FirstRequest();
   EXPECT_EQ(request.rfind("GET /cgi-bin/Status HTTP/1.1\r\n", 0), 0u) << request;
   EXPECT_NE(request.find("\r\nUser-Agent: Tessaril\r\n"), std::string::npos) << request;
@@ -158,7 +168,9 @@ TEST(FetchWinTest, FailsWithoutAResponseAndLeavesTheBuffer) {
     port = server.port();
   }
   ByteBuffer buffer = kEarlierBytes;
-  EXPECT_FALSE(NewHttpFetcher()->FetchPage(Url(port, "/page"), buffer));
+  const FetchResult result = Fetch(Url(port, "/page"), buffer);
+  EXPECT_FALSE(result.responded);
+  EXPECT_FALSE(result.error.empty());
   EXPECT_EQ(buffer, kEarlierBytes);
 }
 
@@ -166,7 +178,9 @@ TEST(FetchWinTest, CutsARunawayBodyAtTheCap) {
   const std::string body = Pattern(kMaxBodyBytes + 5000);
   LoopbackServer server(WithLength("200 OK", body));
   ByteBuffer buffer;
-  EXPECT_TRUE(NewHttpFetcher()->FetchPage(Url(server.port(), "/big"), buffer));
+  const FetchResult result = Fetch(Url(server.port(), "/big"), buffer);
+  EXPECT_TRUE(result.responded);
+  EXPECT_NE(result.error.find("cut off"), std::string::npos) << result.error;
   ASSERT_EQ(buffer.size(), kMaxBodyBytes);
   EXPECT_TRUE(buffer == ByteBuffer(body.begin(), body.begin() + kMaxBodyBytes));
 }

@@ -104,24 +104,4 @@ TEST(ReportLinesTest, ScalesAndGatesTheReadings) {
   }
 }
 
-struct ModeCase {
-  const char* name;
-  Parameters parameters;
-  ReportMode expected;
-};
-
-TEST(ChooseReportModeTest, SnrWinsOverLevels) {
-  const ModeCase cases[] = {
-      {"none", {}, ReportMode::kNone},
-      {"unknown switch", {"-foo"}, ReportMode::kNone},
-      {"SNR", {"-SNR"}, ReportMode::kSnr},
-      {"LEVELS", {"/levels"}, ReportMode::kLevels},
-      {"SNR first", {"/snr", "-LEVELS"}, ReportMode::kSnr},
-      {"LEVELS first", {"-LEVELS", "/snr"}, ReportMode::kSnr},
-  };
-  for (const ModeCase& c : cases) {
-    EXPECT_EQ(ChooseReportMode(c.parameters), c.expected) << c.name;
-  }
-}
-
 }  // namespace

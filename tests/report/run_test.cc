@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "report/report.h"
+#include "report/verbose_report.h"
 #include "tests/store/fake_store.h"
 
 namespace {
@@ -144,6 +145,98 @@ TEST_F(RunTest, OutputFailureComesAfterTheStoreIsUpdated) {
   EXPECT_FALSE(
       WriteReport(RenderReport(ReportMode::kLevels, DefaultCheckThresholds(), record), &sink));
   EXPECT_EQ(Saves().size(), 5u);
+}
+
+// What the record says of each reading after a good run and then a run in
+// which the pages behave as the case says, |minutes| later.
+TEST_F(RunTest, RecordSaysWhereEachReadingCameFrom) {
+  struct Case {
+    const char* name;
+    const char* upstream;    // null: no response
+    const char* downstream;  // null: no response
+    double minutes;
+    ReadingSource tx, rx, mer;
+    Reading tx_value, rx_value, mer_value;
+    std::int32_t tx_cells, rx_cells, mer_cells;
+    double age_seconds;  // of the bridged downstream page
+    const char* downstream_error;
+  };
+  const Case cases[] = {
+      {"both pages read", kUpstreamPage, kDownstreamPage, 1, ReadingSource::kPage,
+       ReadingSource::kPage, ReadingSource::kPage, 42, 2, 38.6f, 2, 2, 2, 0, ""},
+      {"downstream refused, store fresh", kUpstreamPage, nullptr, 5, ReadingSource::kPage,
+       ReadingSource::kStored, ReadingSource::kStored, 42, 2, 38.6f, 2, 0, 0, 0,
+       "no response: Could not connect to server"},
+      {"both refused, store fresh", nullptr, nullptr, 5, ReadingSource::kStored,
+       ReadingSource::kStored, ReadingSource::kStored, 42, 2, 38.6f, 0, 0, 0, 300,
+       "no response: Could not connect to server"},
+      {"both refused, store stale", nullptr, nullptr, 12, ReadingSource::kNone,
+       ReadingSource::kNone, ReadingSource::kNone, 0, 0, 0, 0, 0, 0, 720,
+       "no response: Could not connect to server"},
+      {"no readings in either page, store stale", "<html>404</html>", "<html>404</html>", 12,
+       ReadingSource::kNone, ReadingSource::kNone, ReadingSource::kNone, 0, 0, 0, 0, 0, 0, 720,
+       "no readings in the page (HTTP 200)"},
+      {"downstream cut before MER, store stale", nullptr,
+       "<td>Power Level (dBmV)</td>\r\n<td>3.5</td>\r\n<tr>\r\n<td>38.5</td>\r\n", 12,
+       ReadingSource::kNone, ReadingSource::kPage, ReadingSource::kPage, 0, 3.5f, 38.5f, 0, 1, 1, 0,
+       ""},
+      {"MER row empty, store stale", nullptr,
+       "<td>Power Level (dBmV)</td>\r\n<td>3.5</td>\r\n<tr>\r\n<td>Pre RS Errors</td>\r\n", 12,
+       ReadingSource::kNone, ReadingSource::kPage, ReadingSource::kNone, 0, 3.5f, 0, 0, 1, 0, 720,
+       "no readings in the page (HTTP 200)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    registry = FakeRegistry();
+    clock.now = 46000.5;
+    ServeBothPages();
+    ReadModem(context);
+
+    fetcher.pages.clear();
+    if (c.upstream != nullptr) fetcher.pages[kUpstreamUrl] = c.upstream;
+    if (c.downstream != nullptr) fetcher.pages[kDownstreamUrl] = c.downstream;
+    clock.now += c.minutes / 1440;
+    const RunRecord record = ReadModem(context);
+
+    EXPECT_EQ(record.tx.source, c.tx);
+    EXPECT_EQ(record.rx.source, c.rx);
+    EXPECT_EQ(record.mer.source, c.mer);
+    EXPECT_EQ(record.tx.value, c.tx_value);
+    EXPECT_EQ(record.rx.value, c.rx_value);
+    EXPECT_EQ(record.mer.value, c.mer_value);
+    EXPECT_EQ(record.tx.cells, c.tx_cells);
+    EXPECT_EQ(record.rx.cells, c.rx_cells);
+    EXPECT_EQ(record.mer.cells, c.mer_cells);
+    EXPECT_EQ(record.upstream.url, kUpstreamUrl);
+    EXPECT_EQ(record.downstream.url, kDownstreamUrl);
+    EXPECT_EQ(PageError(record.downstream), c.downstream_error);
+    if (!record.downstream.read) {
+      EXPECT_NEAR(record.downstream.bridge.age_seconds, c.age_seconds, 0.01);
+    }
+  }
+}
+
+TEST_F(RunTest, VerboseLinesTellEachStep) {
+  ScopedStoreLocation location;
+  StoreBaseName = "modemprobe";
+  ServeBothPages();
+  ReadModem(context);
+  fetcher.pages.erase(kDownstreamUrl);
+  clock.now += 2.0 / 1440;
+  const std::vector<std::string> expected = {
+      "modemprobe: store: HKEY_CURRENT_USER\\Software\\Velmarin\\modemprobe",
+      "modemprobe: upstream: GET http://127.0.0.1:8080/cgi-bin/VmRouterStatusUpstreamCfgCgi",
+      "modemprobe: upstream: HTTP 200, 108 bytes in 0 s",
+      "modemprobe: upstream: TX 42 dBmV, averaged from 2 cells",
+      "modemprobe: upstream: read; its readings are stored",
+      "modemprobe: downstream: GET http://127.0.0.1:8080/cgi-bin/VmRouterStatusDownstreamCfgCgi",
+      "modemprobe: downstream: no response after 0 s: Could not connect to server",
+      "modemprobe: downstream: RX 2 dBmV, from the store",
+      "modemprobe: downstream: MER 38.6 dB, from the store",
+      "modemprobe: downstream: not read (no response: Could not connect to server); the last "
+      "good reading is 0 s old, fresh enough to stand in",
+  };
+  EXPECT_EQ(VerboseLines(ReadModem(context)), expected);
 }
 
 }  // namespace

@@ -35,6 +35,63 @@ TEST(HasSwitchTest, MatchesPrefixAndWholeNameIgnoringCase) {
   }
 }
 
+struct ModeCase {
+  const char* name;
+  Parameters parameters;
+  ReportMode expected;
+};
+
+TEST(ChooseReportModeTest, FirstOfTheListWins) {
+  const ModeCase cases[] = {
+      {"none", {}, ReportMode::kNone},
+      {"unknown switch", {"-foo"}, ReportMode::kNone},
+      {"verbose alone", {"-VERBOSE"}, ReportMode::kNone},
+      {"SNR", {"-SNR"}, ReportMode::kSnr},
+      {"LEVELS", {"/levels"}, ReportMode::kLevels},
+      {"SNR first", {"/snr", "-LEVELS"}, ReportMode::kSnr},
+      {"LEVELS first", {"-LEVELS", "/snr"}, ReportMode::kSnr},
+      {"CHECK", {"/Check"}, ReportMode::kCheck},
+      {"PROMETHEUS", {"-prometheus"}, ReportMode::kPrometheus},
+      {"JSON", {"-json"}, ReportMode::kJson},
+      {"LEVELS before CHECK", {"-CHECK", "-LEVELS"}, ReportMode::kLevels},
+      {"CHECK before PROMETHEUS", {"-PROMETHEUS", "-CHECK"}, ReportMode::kCheck},
+      {"PROMETHEUS before JSON", {"-JSON", "-PROMETHEUS"}, ReportMode::kPrometheus},
+      {"a threshold is no switch", {"-TXWARN=35:51", "-SNR=1"}, ReportMode::kNone},
+      {"JSON among others", {"-VERBOSE", "x", "/JSON"}, ReportMode::kJson},
+  };
+  for (const ModeCase& c : cases) {
+    EXPECT_EQ(ChooseReportMode(c.parameters), c.expected) << c.name;
+  }
+}
+
+TEST(InformationSwitchesTest, HelpVersionAndVerbose) {
+  struct Case {
+    const char* name;
+    Parameters parameters;
+    bool help;
+    bool version;
+    bool verbose;
+  };
+  const Case cases[] = {
+      {"nothing", {"-SNR"}, false, false, false},
+      {"--help", {"--help"}, true, false, false},
+      {"-h", {"-h"}, true, false, false},
+      {"/?", {"/?"}, true, false, false},
+      {"-? too", {"-?"}, true, false, false},
+      {"help after a switch", {"-LEVELS", "--HELP"}, true, false, false},
+      {"no prefix", {"help", "?"}, false, false, false},
+      {"--version", {"--version"}, false, true, false},
+      {"-version is not --version", {"-version"}, false, false, false},
+      {"verbose any case", {"/Verbose"}, false, false, true},
+      {"verbose needs the whole name", {"-VERB"}, false, false, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(WantsHelp(c.parameters), c.help) << c.name;
+    EXPECT_EQ(WantsVersion(c.parameters), c.version) << c.name;
+    EXPECT_EQ(WantsVerbose(c.parameters), c.verbose) << c.name;
+  }
+}
+
 struct SplitCase {
   const char* name;
   std::u16string command_line;

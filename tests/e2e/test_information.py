@@ -1,0 +1,65 @@
+"""Switches that inform rather than report: --help and --version read and
+store nothing; -VERBOSE tells each step on stderr and changes nothing else."""
+
+import os
+
+import harness
+from harness import levels_report, snr_report
+
+GOOD_LEVELS = levels_report("42250", "21500")
+GOOD_SNR = snr_report("38250")
+
+
+class InformationTest(harness.ProbeTestCase):
+    def test_help_and_version_fetch_and_store_nothing(self):
+        simulator = self.start_simulator()
+        cases = [
+            (["--help"], b"Usage: modemprobe"),
+            (["-h"], b"Usage: modemprobe"),
+            (["/?"], b"Usage: modemprobe"),
+            (["-LEVELS", "--help"], b"Usage: modemprobe"),
+            (["--version"], b"modemprobe 1."),
+        ]
+        for arguments, start in cases:
+            with self.subTest(arguments=arguments):
+                store = self.new_store()
+                result = self.run_probe(simulator, *arguments, store=store)
+                self.assertEqual((result.code, result.stderr), (0, ""))
+                self.assertTrue(result.stdout.startswith(start), result.stdout)
+                self.assertEqual(os.listdir(store), [])
+        self.assertEqual(simulator.requests(), [])
+
+    def test_help_names_every_switch_and_threshold(self):
+        result = self.run_probe(self.start_simulator(), "--help")
+        for word in (b"-SNR", b"-LEVELS", b"-CHECK", b"-PROMETHEUS", b"-JSON", b"-VERBOSE",
+                     b"-TXWARN=", b"-MERCRIT=", b"MODEMPROBE_MODEM", b"MODEMPROBE_TIMEOUT"):
+            self.assertIn(word, result.stdout)
+
+    def test_verbose_changes_neither_report_nor_exit_code(self):
+        simulator = self.start_simulator()
+        for arguments, expected in ((["-LEVELS"], GOOD_LEVELS), (["-SNR"], GOOD_SNR), ([], b"")):
+            with self.subTest(arguments=arguments):
+                quiet = self.run_probe(simulator, *arguments)
+                verbose = self.run_probe(simulator, *arguments, "-VERBOSE")
+                self.assertCleanReport(quiet, expected)
+                self.assertEqual((verbose.code, verbose.stdout), (0, expected))
+                self.assertIn(harness.UPSTREAM_PATH, verbose.stderr)
+                self.assertIn("HTTP 200", verbose.stderr)
+                self.assertIn("TX 42.25 dBmV, averaged from 4 cells", verbose.stderr)
+                self.assertIn("/state/Software/Velmarin/modemprobe", verbose.stderr)
+
+    def test_verbose_says_why_a_page_was_not_read(self):
+        store = self.new_store()
+        good = self.start_simulator()
+        self.assertCleanReport(self.run_probe(good, "-LEVELS", store=store), GOOD_LEVELS)
+        good.stop()
+        # Nothing listens any more: the stored readings stand in.
+        result = self.run_probe(good.host, "-LEVELS", "/verbose", store=store)
+        self.assertEqual((result.code, result.stdout), (0, GOOD_LEVELS))
+        self.assertIn("upstream: no response after", result.stderr)
+        self.assertIn("fresh enough to stand in", result.stderr)
+        self.assertIn("TX 42.25 dBmV, from the store", result.stderr)
+
+
+if __name__ == "__main__":
+    harness.main()
