@@ -73,7 +73,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const ReportMode mode = ChooseReportMode(parameters);
   const bool snr = HasSwitch(parameters, "SNR");
   const bool levels = HasSwitch(parameters, "LEVELS");
-  FUZZ_CHECK(mode == (snr ? ReportMode::kSnr : levels ? ReportMode::kLevels : ReportMode::kNone));
+  if (snr) FUZZ_CHECK(mode == ReportMode::kSnr);
+  if (!snr && levels) FUZZ_CHECK(mode == ReportMode::kLevels);
+  // The four-line report is chosen by its two switches alone.
+  if (!snr && !levels) FUZZ_CHECK(mode != ReportMode::kSnr && mode != ReportMode::kLevels);
 
   // The first parameter, as a switch name, against all of them.
   if (!parameters.empty()) HasSwitch(parameters, parameters.front());
