@@ -49,8 +49,10 @@ void DescribePage(const char* name, const PageRecord& page,
     lines.push_back(prefix + "read; its readings are stored");
     return;
   }
-  std::string line = prefix + "not read (" + PageError(page) + "); the last good reading is " +
-                     SecondsText(page.bridge.age_seconds) + " s old, ";
+  // The fetch line above already gave the client's reason.
+  std::string line = prefix + (fetch.responded ? "no readings in the page" : "not read") +
+                     "; the last good reading is " + SecondsText(page.bridge.age_seconds) +
+                     " s old, ";
   line += page.bridge.fresh ? "fresh enough to stand in" : "too old to stand in";
   lines.push_back(line);
 }

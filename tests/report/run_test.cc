@@ -233,8 +233,8 @@ TEST_F(RunTest, VerboseLinesTellEachStep) {
       "modemprobe: downstream: no response after 0 s: Could not connect to server",
       "modemprobe: downstream: RX 2 dBmV, from the store",
       "modemprobe: downstream: MER 38.6 dB, from the store",
-      "modemprobe: downstream: not read (no response: Could not connect to server); the last "
-      "good reading is 0 s old, fresh enough to stand in",
+      "modemprobe: downstream: not read; the last good reading is 0 s old, fresh enough to "
+      "stand in",
   };
   EXPECT_EQ(VerboseLines(ReadModem(context)), expected);
 }
