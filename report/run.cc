@@ -7,9 +7,12 @@
 
 namespace {
 
-// Where a reading of a page came from, once the bridge has acted.
-ReadingSource SourceOf(bool replaced_by_stored, std::int32_t cells) {
-  if (replaced_by_stored) return ReadingSource::kStored;
+// Where reading |index| of a page came from, once the bridge has acted. A
+// stand-in from a store that never held a reading is only its default 0.
+ReadingSource SourceOf(const BridgeDecision& bridge, int index, std::int32_t cells) {
+  if (bridge.replaced[index]) {
+    return bridge.anything_stored ? ReadingSource::kStored : ReadingSource::kNone;
+  }
   return cells > 0 ? ReadingSource::kPage : ReadingSource::kNone;
 }
 
@@ -50,8 +53,8 @@ RunRecord ReadModem(const RunContext& context) {
   record.tx.cells = cells.tx;
   record.rx.cells = cells.rx;
   record.mer.cells = cells.mer;
-  record.tx.source = SourceOf(up.bridge.replaced[0], cells.tx);
-  record.rx.source = SourceOf(down.bridge.replaced[0], cells.rx);
-  record.mer.source = SourceOf(down.bridge.replaced[1], cells.mer);
+  record.tx.source = SourceOf(up.bridge, 0, cells.tx);
+  record.rx.source = SourceOf(down.bridge, 0, cells.rx);
+  record.mer.source = SourceOf(down.bridge, 1, cells.mer);
   return record;
 }

@@ -50,10 +50,14 @@ void DescribePage(const char* name, const PageRecord& page,
     return;
   }
   // The fetch line above already gave the client's reason.
-  std::string line = prefix + (fetch.responded ? "no readings in the page" : "not read") +
-                     "; the last good reading is " + SecondsText(page.bridge.age_seconds) +
-                     " s old, ";
-  line += page.bridge.fresh ? "fresh enough to stand in" : "too old to stand in";
+  std::string line = prefix + (fetch.responded ? "no readings in the page" : "not read") + "; ";
+  const BridgeDecision& bridge = page.bridge;
+  if (!bridge.anything_stored) {
+    line += "nothing stored to stand in";
+  } else {
+    line += "the last good page was read " + SecondsText(bridge.age_seconds) + " s ago; ";
+    line += bridge.fresh ? "the stored readings stand in" : "too long ago to stand in";
+  }
   lines.push_back(line);
 }
 

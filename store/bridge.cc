@@ -26,7 +26,8 @@ Bridge::Bridge(Registry& registry, Clock& clock)
       LastRX(registry, "LastRX", 0),
       LastMER(registry, "LastMER", 0),
       LastTX(registry, "LastTX", 0),
-      LastReport(registry, "LastReport", 0) {}
+      LastReport(registry, "LastReport", 0),
+      loaded_last_report_(LastReport.Value) {}
 
 BridgeDecision Bridge::AfterUpstream(bool outcome, Reading& tx) {
   if (outcome) {
@@ -65,9 +66,10 @@ std::string Bridge::StoreLocation() const {
 
 BridgeDecision Bridge::TestFreshness() {
   // A LastReport in the future gives a negative age and counts as fresh.
-  const Extended age = static_cast<Extended>(clock_.NowUTC()) - LastReport.Value;
+  const Extended now = clock_.NowUTC();
   BridgeDecision decision;
-  decision.fresh = age < FreshnessWindow;
-  decision.age_seconds = static_cast<double>(age * kSecondsPerDay);
+  decision.fresh = now - LastReport.Value < FreshnessWindow;
+  decision.anything_stored = loaded_last_report_ != 0;
+  decision.age_seconds = static_cast<double>((now - loaded_last_report_) * kSecondsPerDay);
   return decision;
 }

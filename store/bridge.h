@@ -14,8 +14,13 @@ constexpr Extended FreshnessWindow = 11.0L / 1440.0L;
 struct BridgeDecision {
   // The last good reading was young enough to stand in.
   bool fresh = false;
-  // How long ago the last good page was read, in seconds (negative when the
-  // stored time is ahead of the clock).
+  // Readings were ever stored: without, a stand-in is only the default 0.
+  bool anything_stored = false;
+  // Seconds from the last good page read before this run to now (negative
+  // when the stored time is ahead of the clock). The store keeps one time
+  // for both pages, so this is how old the stored readings are at least: a
+  // good upstream page renews the time for the downstream page's readings
+  // too, in this run and earlier ones.
   double age_seconds = 0;
   // Per reading of the page (TX; or RX then MER): replaced by its stored value.
   bool replaced[2] = {false, false};
@@ -44,4 +49,6 @@ class Bridge {
   TRegistryDouble LastMER;
   TRegistryDouble LastTX;
   TRegistryDateTime LastReport;
+  // LastReport as loaded, before this run renews it.
+  const DateTime loaded_last_report_;
 };

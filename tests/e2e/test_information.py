@@ -57,7 +57,7 @@ class InformationTest(harness.ProbeTestCase):
         result = self.run_probe(good.host, "-LEVELS", "/verbose", store=store)
         self.assertEqual((result.code, result.stdout), (0, GOOD_LEVELS))
         self.assertIn("upstream: no response after", result.stderr)
-        self.assertIn("fresh enough to stand in", result.stderr)
+        self.assertIn("the stored readings stand in", result.stderr)
         self.assertIn("TX 42.25 dBmV, from the store", result.stderr)
 
 

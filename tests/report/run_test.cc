@@ -165,7 +165,12 @@ TEST_F(RunTest, RecordSaysWhereEachReadingCameFrom) {
       {"both pages read", kUpstreamPage, kDownstreamPage, 1, ReadingSource::kPage,
        ReadingSource::kPage, ReadingSource::kPage, 42, 2, 38.6f, 2, 2, 2, 0, ""},
       {"downstream refused, store fresh", kUpstreamPage, nullptr, 5, ReadingSource::kPage,
-       ReadingSource::kStored, ReadingSource::kStored, 42, 2, 38.6f, 2, 0, 0, 0,
+       ReadingSource::kStored, ReadingSource::kStored, 42, 2, 38.6f, 2, 0, 0, 300,
+       "no response: Could not connect to server"},
+      // The good upstream page lets the old downstream readings stand in;
+      // their age is that of the last good run.
+      {"downstream refused, store 2 hours old", kUpstreamPage, nullptr, 120, ReadingSource::kPage,
+       ReadingSource::kStored, ReadingSource::kStored, 42, 2, 38.6f, 2, 0, 0, 7200,
        "no response: Could not connect to server"},
       {"both refused, store fresh", nullptr, nullptr, 5, ReadingSource::kStored,
        ReadingSource::kStored, ReadingSource::kStored, 42, 2, 38.6f, 0, 0, 0, 300,
@@ -216,6 +221,16 @@ TEST_F(RunTest, RecordSaysWhereEachReadingCameFrom) {
   }
 }
 
+TEST_F(RunTest, StandInsFromAStoreThatNeverHeldAReadingAreNoReadings) {
+  fetcher.pages[kUpstreamUrl] = kUpstreamPage;
+  const RunRecord record = ReadModem(context);
+  EXPECT_TRUE(record.downstream.bridge.fresh);
+  EXPECT_TRUE(record.downstream.bridge.replaced[0]);
+  EXPECT_EQ(record.rx.source, ReadingSource::kNone);
+  EXPECT_EQ(record.mer.source, ReadingSource::kNone);
+  EXPECT_EQ(record.tx.source, ReadingSource::kPage);
+}
+
 TEST_F(RunTest, VerboseLinesTellEachStep) {
   ScopedStoreLocation location;
   StoreBaseName = "modemprobe";
@@ -233,8 +248,8 @@ TEST_F(RunTest, VerboseLinesTellEachStep) {
       "modemprobe: downstream: no response after 0 s: Could not connect to server",
       "modemprobe: downstream: RX 2 dBmV, from the store",
       "modemprobe: downstream: MER 38.6 dB, from the store",
-      "modemprobe: downstream: not read; the last good reading is 0 s old, fresh enough to "
-      "stand in",
+      "modemprobe: downstream: not read; the last good page was read 120 s ago; the stored "
+      "readings stand in",
   };
   EXPECT_EQ(VerboseLines(ReadModem(context)), expected);
 }
