@@ -18,6 +18,7 @@ if(NOT WIN32)
   add_custom_target(manual_page ALL DEPENDS ${manual_page})
   install(FILES ${manual_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES ${PROJECT_SOURCE_DIR}/examples/mrtg/modemprobe.cfg
+                ${PROJECT_SOURCE_DIR}/examples/prometheus/modemprobe.cron
           DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 endif()
 

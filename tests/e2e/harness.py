@@ -94,6 +94,15 @@ def snr_report(mer):
     return report(mer, "0", "0", "0")
 
 
+def require_program(name, package):
+    """The path of the real client |name|; a missing one fails the test with
+    the Debian package that brings it."""
+    path = shutil.which(name)
+    if path is None:
+        raise AssertionError("%s is missing: install Debian's %s (tools/install-deps --all)" % (name, package))
+    return path
+
+
 # ---------------------------------------------------------------------------
 # The simulator
 

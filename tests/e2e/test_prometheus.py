@@ -1,0 +1,180 @@
+"""-PROMETHEUS with the real clients: promtool lints the exposition of each
+kind of run, and node_exporter's textfile collector serves the file that the
+cron line of examples/prometheus writes."""
+
+import os
+import re
+import shlex
+import socket
+import subprocess
+import tempfile
+import time
+import urllib.request
+
+import harness
+import record_runs
+from record_runs import FAILED_CONNECTION, FRESH, FRESH_SECONDS, MER, NO_READINGS, RX, STORED, TX
+
+EXAMPLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "examples", "prometheus",
+                       "modemprobe.cron")
+# What the example names, replaced by the program under test and a directory
+# of the test's own.
+EXAMPLE_PROBE = "/usr/bin/modemprobe"
+EXAMPLE_DIRECTORY = "/var/lib/prometheus/node-exporter"
+
+AGE = "modem_reading_age_seconds"
+READ_UP = 'modem_page_read{page="upstream"}'
+READ_DOWN = 'modem_page_read{page="downstream"}'
+AGE_UP = AGE + '{page="upstream"}'
+AGE_DOWN = AGE + '{page="downstream"}'
+READINGS = {"modem_upstream_tx_dbmv": TX, "modem_downstream_rx_dbmv": RX, "modem_downstream_mer_db": MER}
+
+# The samples of each kind of run; the bridged downstream's age is checked on
+# its own, as it is the time between two runs.
+EXPECTED = {
+    FRESH: {**READINGS, READ_UP: "1", READ_DOWN: "1", AGE_UP: "0", AGE_DOWN: "0"},
+    STORED: {**READINGS, READ_UP: "1", READ_DOWN: "0", AGE_UP: "0"},
+    FAILED_CONNECTION: {READ_UP: "0", READ_DOWN: "0"},
+    NO_READINGS: {READ_UP: "0", READ_DOWN: "0"},
+}
+
+FAMILIES = ["modem_upstream_tx_dbmv", "modem_downstream_rx_dbmv", "modem_downstream_mer_db", "modem_page_read",
+            AGE]
+
+SAMPLE = re.compile(r"([a-zA-Z_:][a-zA-Z0-9_:]*(?:\{[^}]*\})?) (\S+)")
+
+
+def samples(text, prefix):
+    """Sample lines whose metric name starts with |prefix|: {name{labels}: value}."""
+    found = {}
+    for line in text.splitlines():
+        if line.startswith("#") or not line.startswith(prefix):
+            continue
+        match = SAMPLE.fullmatch(line)
+        if match is None:
+            raise AssertionError("not a sample line: %r" % line)
+        found[match.group(1)] = match.group(2)
+    return found
+
+
+class PrometheusTestCase(harness.ProbeTestCase):
+    def assertSamples(self, found, kind):
+        """The samples of |kind|, the bridged age within the bridge's window."""
+        found = dict(found)
+        if kind == STORED:
+            age = float(found.pop(AGE_DOWN, "nan"))
+            self.assertTrue(0 <= age < FRESH_SECONDS, "%s: bridged age %r" % (kind, age))
+        self.assertEqual(found, EXPECTED[kind], kind)
+
+
+class ExpositionTest(PrometheusTestCase):
+    def test_promtool_accepts_every_kind_of_run(self):
+        promtool = harness.require_program("promtool", "prometheus")
+        for kind, simulator, store in record_runs.each_kind(self):
+            with self.subTest(kind):
+                result = self.run_probe(simulator, "-PROMETHEUS", store=store)
+                self.assertEqual((result.code, result.stderr), (0, ""), kind)
+                text = result.stdout.decode("utf-8")
+                self.assertTrue(text.endswith("\n"), kind)
+                lint = subprocess.run([promtool, "check", "metrics"], input=result.stdout, capture_output=True,
+                                      timeout=60)
+                self.assertEqual((lint.returncode, lint.stdout + lint.stderr), (0, b""), "%s:\n%s" % (kind, text))
+                # Every family is declared in every run, in the same order.
+                declared = [line.split()[2] for line in text.splitlines() if line.startswith("# TYPE ")]
+                self.assertEqual(declared, FAMILIES, kind)
+                self.assertSamples(samples(text, "modem_"), kind)
+
+
+class NodeExporter:
+    """prometheus-node-exporter serving the textfile collector alone from
+    |directory| on a free loopback port."""
+
+    START_SECONDS = 30 * harness.SLOWDOWN
+
+    def __init__(self, directory):
+        program = harness.require_program("prometheus-node-exporter", "prometheus-node-exporter")
+        with socket.socket() as probe:
+            probe.bind((harness.LOOPBACK, 0))
+            self.port = probe.getsockname()[1]
+        self.log = tempfile.TemporaryFile()
+        self.process = subprocess.Popen(
+            [program, "--collector.disable-defaults", "--collector.textfile",
+             "--collector.textfile.directory=" + directory,
+             "--web.listen-address=%s:%d" % (harness.LOOPBACK, self.port)],
+            stdin=subprocess.DEVNULL, stdout=self.log, stderr=subprocess.STDOUT)
+        # No proxy from the environment may come between the test and it.
+        self.opener = urllib.request.build_opener(urllib.request.ProxyHandler({}))
+        self._wait_until_serving()
+
+    def _wait_until_serving(self):
+        deadline = time.monotonic() + self.START_SECONDS
+        while True:
+            if self.process.poll() is not None:
+                raise AssertionError("node_exporter exited %d: %s" % (self.process.returncode, self.output()))
+            try:
+                socket.create_connection((harness.LOOPBACK, self.port), timeout=1).close()
+                return
+            except OSError:
+                if time.monotonic() > deadline:
+                    self.stop()
+                    raise AssertionError("node_exporter did not listen within %d s" % self.START_SECONDS)
+                time.sleep(0.05)
+
+    def scrape(self):
+        url = "http://%s:%d/metrics" % (harness.LOOPBACK, self.port)
+        with self.opener.open(url, timeout=30) as response:
+            return response.read().decode("utf-8")
+
+    def output(self):
+        self.log.seek(0)
+        return self.log.read().decode(errors="replace")
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        self.log.close()
+
+
+class TextfileCollectorTest(PrometheusTestCase):
+    def example_command(self, directory):
+        """The example's cron command, run on the program under test and
+        writing into |directory|."""
+        with open(EXAMPLE, encoding="utf-8") as f:
+            entries = [line for line in f.read().splitlines() if line.strip() and not line.startswith("#")]
+        self.assertEqual(len(entries), 1, "the example should hold one cron entry: %r" % entries)
+        # /etc/cron.d: minute hour day month weekday user command
+        fields = entries[0].split(None, 6)
+        self.assertEqual(len(fields), 7, entries[0])
+        command = fields[6]
+        for name in (EXAMPLE_PROBE, EXAMPLE_DIRECTORY):
+            self.assertIn(name, command)
+        return command.replace(EXAMPLE_PROBE, shlex.quote(harness.PROBE)).replace(
+            EXAMPLE_DIRECTORY, shlex.quote(directory))
+
+    def test_example_cron_command_feeds_node_exporter(self):
+        directory = tempfile.mkdtemp(prefix="e2e-textfile.")
+        self.addCleanup(harness.shutil.rmtree, directory, True)
+        command = self.example_command(directory)
+        exporter = NodeExporter(directory)
+        self.addCleanup(exporter.stop)
+        for kind, simulator, store in record_runs.each_kind(self):
+            with self.subTest(kind):
+                harness.require_private_network()
+                # As cron runs it: /bin/sh -c, no terminal.
+                run = subprocess.run(["/bin/sh", "-c", command], env=harness.probe_environment(simulator.host, store),
+                                     stdin=subprocess.DEVNULL, capture_output=True, timeout=150)
+                self.assertEqual((run.returncode, run.stdout, run.stderr), (0, b"", b""), kind)
+                self.assertEqual(os.listdir(directory), ["modem.prom"], "%s: the temporary file is left" % kind)
+                served = exporter.scrape()
+                self.assertEqual(samples(served, "node_textfile_scrape_error"), {"node_textfile_scrape_error": "0"},
+                                 "%s: %s" % (kind, exporter.output()))
+                self.assertSamples(samples(served, "modem_"), kind)
+
+
+if __name__ == "__main__":
+    harness.main()
