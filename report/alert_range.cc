@@ -18,8 +18,9 @@ bool SkipDigits(std::string_view text, std::size_t& at) {
 }
 
 // A plain decimal: optional sign, digits with an optional fraction, an
-// optional exponent. from_chars takes no '+' and, in general format, also
-// "inf", "nan" and hexadecimal, so the text is checked first.
+// optional exponent with a lower-case 'e', as the plugin libraries read
+// them. from_chars takes no '+' and, in general format, "inf" and "nan"
+// too, so the text is checked first.
 bool IsDecimal(std::string_view text) {
   std::size_t at = 0;
   if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
@@ -29,7 +30,7 @@ bool IsDecimal(std::string_view text) {
     digits = SkipDigits(text, at) || digits;
   }
   if (!digits) return false;
-  if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+  if (at < text.size() && text[at] == 'e') {
     ++at;
     if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
     if (!SkipDigits(text, at)) return false;

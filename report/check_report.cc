@@ -54,6 +54,8 @@ struct CheckedReading {
   const PageRecord& page;
   const char* page_name;
   const ReadingThresholds& thresholds;
+  // Whether a stored stand-in is as old as the bridge says.
+  bool stored_age_known;
 };
 
 // The note on a reading out of its range: which threshold, and which way.
@@ -71,6 +73,10 @@ int CheckReading(const CheckedReading& checked, std::vector<std::string>& texts,
                  std::vector<std::string>& performance) {
   const ReadingRecord& reading = checked.reading;
   std::string text = std::string(checked.name) + " ";
+  if (reading.source == ReadingSource::kStored && !checked.stored_age_known) {
+    texts.push_back(text + "missing (the stored one is of unknown age)");
+    return kCheckCritical;
+  }
   if (!HasReading(reading)) {
     // Without its page the line or the modem is down: the page's own note
     // says why. A page that was read simply had no cells for it.
@@ -87,8 +93,8 @@ int CheckReading(const CheckedReading& checked, std::vector<std::string>& texts,
   text += value + " " + checked.unit;
   std::vector<std::string> notes;
   if (reading.source == ReadingSource::kStored) {
-    // The store keeps one time for both pages: the age is that of the last
-    // good page, which may be the other one.
+    // The age is that of the store's one time: the last good page, which
+    // may have been the other one.
     notes.push_back("stored; last good page " +
                     std::to_string(std::llround(ReadingAge(reading, checked.page))) + " s ago");
   }
@@ -121,10 +127,17 @@ int ReadingState(double value, const ReadingThresholds& thresholds) {
 }
 
 CheckOutcome CheckReport(const RunRecord& record, const CheckThresholds& thresholds) {
+  // The store keeps one time for both pages. A good upstream page renews it
+  // before the downstream page's bridge looks at it, so stored downstream
+  // readings then pass as fresh whatever their age, and as 0 when none was
+  // ever stored: the check does not count them.
+  const bool downstream_age_known = !record.upstream.read;
   const CheckedReading readings[] = {
-      {"TX", "tx", "dBmV", record.tx, record.upstream, "upstream", thresholds.tx},
-      {"RX", "rx", "dBmV", record.rx, record.downstream, "downstream", thresholds.rx},
-      {"MER", "mer", "dB", record.mer, record.downstream, "downstream", thresholds.mer},
+      {"TX", "tx", "dBmV", record.tx, record.upstream, "upstream", thresholds.tx, true},
+      {"RX", "rx", "dBmV", record.rx, record.downstream, "downstream", thresholds.rx,
+       downstream_age_known},
+      {"MER", "mer", "dB", record.mer, record.downstream, "downstream", thresholds.mer,
+       downstream_age_known},
   };
   std::vector<std::string> texts;
   std::vector<std::string> performance;

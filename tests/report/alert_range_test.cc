@@ -36,7 +36,7 @@ TEST(ParseAlertRangeTest, AcceptsThePluginSyntax) {
       {"5:5", 5, 5, false, "5:5"},
       {"+1.50:.75e2", 1.5, 75, false, "1.5:75"},
       {"-0:0", 0, 0, false, "0"},
-      {"0.1:0.00001E5", 0.1, 1, false, "0.1:1"},
+      {"0.1:0.00001e5", 0.1, 1, false, "0.1:1"},
       {"0.000001:1e15", 0.000001, 1e15, false, "0.000001:1000000000000000"},
   };
   for (const AcceptCase& c : cases) {
@@ -76,6 +76,7 @@ TEST(ParseAlertRangeTest, RefusesWhatIsNoRangeAndLeavesTheRangeAlone) {
       {"inf", syntax.c_str()},
       {"nan:", syntax.c_str()},
       {"0x10", syntax.c_str()},
+      {"1E1", syntax.c_str()},
       {"5,5", syntax.c_str()},
       {"@@1:2", syntax.c_str()},
       {"1e999", "a number beyond what a double holds"},

@@ -121,20 +121,27 @@ RunRecord GoodRun() {
   return record;
 }
 
+// The upstream page read, the downstream page not.
 RunRecord DownstreamFailed(bool responded, int http_status, const char* error, bool fresh_store) {
   RunRecord record = GoodRun();
-  record.downstream = FailedPage(responded, http_status, error, fresh_store, 125.4);
+  record.downstream = FailedPage(responded, http_status, error, fresh_store, 0.2);
   const ReadingSource source = fresh_store ? ReadingSource::kStored : ReadingSource::kNone;
   record.rx = {fresh_store ? 3.0f : 0.0f, source, 0};
   record.mer = {fresh_store ? 38.25f : 0.0f, source, 0};
   return record;
 }
 
-RunRecord NoConnection() {
+// Neither page answered.
+RunRecord Unreachable(bool fresh_store) {
   RunRecord record;
   const char error[] = "Couldn't connect to server";
-  record.upstream = FailedPage(false, 0, error, false, 900);
-  record.downstream = FailedPage(false, 0, error, false, 900);
+  record.upstream = FailedPage(false, 0, error, fresh_store, fresh_store ? 125.4 : 900);
+  record.downstream = record.upstream;
+  if (fresh_store) {
+    record.tx = {44.75f, ReadingSource::kStored, 0};
+    record.rx = {3, ReadingSource::kStored, 0};
+    record.mer = {38.25f, ReadingSource::kStored, 0};
+  }
   return record;
 }
 
@@ -159,8 +166,11 @@ TEST(CheckReportTest, WholeStatusLines) {
   tx_high.tx.value = 52.5f;
   RunRecord tx_high_rx_low = tx_high;
   tx_high_rx_low.rx.value = -15.25f;
-  RunRecord mer_low_stored = DownstreamFailed(false, 0, "Operation timed out", true);
+  RunRecord mer_low_stored = Unreachable(true);
   mer_low_stored.mer.value = 31.5f;
+  RunRecord upstream_stored = GoodRun();
+  upstream_stored.upstream = FailedPage(true, 500, "", true, 61);
+  upstream_stored.tx.source = ReadingSource::kStored;
   RunRecord mer_33_1 = GoodRun();
   mer_33_1.mer.value = 33.1f;
   // A page cut off inside the level row: read, but no MER cells.
@@ -173,13 +183,25 @@ TEST(CheckReportTest, WholeStatusLines) {
        "MODEM OK - TX 44.75 dBmV, RX 3 dBmV, MER 38.25 dB | tx=44.75;35:51;30:54 "
        "rx=3;-7:7;-15:15 mer=38.25;33:;30:",
        kCheckOk},
-      {"stored: a fresh store stands in for the downstream page",
-       DownstreamFailed(false, 0, "Couldn't connect to server", true), defaults,
-       "MODEM OK - TX 44.75 dBmV, RX 3 dBmV (stored; last good page 125 s ago), MER 38.25 dB "
-       "(stored; last good page 125 s ago); downstream page not read: no response: Couldn't "
-       "connect to server | tx=44.75;35:51;30:54 rx=3;-7:7;-15:15 mer=38.25;33:;30:",
+      {"stored: a fresh store stands in for both pages", Unreachable(true), defaults,
+       "MODEM OK - TX 44.75 dBmV (stored; last good page 125 s ago), RX 3 dBmV (stored; last "
+       "good page 125 s ago), MER 38.25 dB (stored; last good page 125 s ago); upstream page "
+       "not read: no response: Couldn't connect to server; downstream page not read: no "
+       "response: Couldn't connect to server | tx=44.75;35:51;30:54 rx=3;-7:7;-15:15 "
+       "mer=38.25;33:;30:",
        kCheckOk},
-      {"failed connection, stale store", NoConnection(), defaults,
+      {"stored: the upstream page alone", upstream_stored, defaults,
+       "MODEM OK - TX 44.75 dBmV (stored; last good page 61 s ago), RX 3 dBmV, MER 38.25 dB; "
+       "upstream page not read: no readings in the page (HTTP 500) | tx=44.75;35:51;30:54 "
+       "rx=3;-7:7;-15:15 mer=38.25;33:;30:",
+       kCheckOk},
+      {"stored downstream readings after a good upstream page have no known age",
+       DownstreamFailed(true, 404, "", true), defaults,
+       "MODEM CRITICAL - TX 44.75 dBmV, RX missing (the stored one is of unknown age), MER "
+       "missing (the stored one is of unknown age); downstream page not read: no readings in "
+       "the page (HTTP 404) | tx=44.75;35:51;30:54",
+       kCheckCritical},
+      {"failed connection, stale store", Unreachable(false), defaults,
        "MODEM CRITICAL - TX missing, RX missing, MER missing; upstream page not read: no "
        "response: Couldn't connect to server; downstream page not read: no response: Couldn't "
        "connect to server",
@@ -198,10 +220,11 @@ TEST(CheckReportTest, WholeStatusLines) {
        "mer=38.25;33:;30:",
        kCheckCritical},
       {"a stored reading is judged by its value", mer_low_stored, defaults,
-       "MODEM WARNING - TX 44.75 dBmV, RX 3 dBmV (stored; last good page 125 s ago), MER 31.5 "
-       "dB (stored; last good page 125 s ago; warning: outside 33:); downstream page not read: "
-       "no response: Operation timed out | tx=44.75;35:51;30:54 rx=3;-7:7;-15:15 "
-       "mer=31.5;33:;30:",
+       "MODEM WARNING - TX 44.75 dBmV (stored; last good page 125 s ago), RX 3 dBmV (stored; "
+       "last good page 125 s ago), MER 31.5 dB (stored; last good page 125 s ago; warning: "
+       "outside 33:); upstream page not read: no response: Couldn't connect to server; "
+       "downstream page not read: no response: Couldn't connect to server | "
+       "tx=44.75;35:51;30:54 rx=3;-7:7;-15:15 mer=31.5;33:;30:",
        kCheckWarning},
       {"alert inside a range", GoodRun(), With("-RXCRIT=@~:3"),
        "MODEM CRITICAL - TX 44.75 dBmV, RX 3 dBmV (critical: inside ~:3), MER 38.25 dB | "
