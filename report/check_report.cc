@@ -152,8 +152,9 @@ CheckOutcome CheckReport(const RunRecord& record, const CheckThresholds& thresho
   const std::pair<const char*, const PageRecord*> pages[] = {{"upstream", &record.upstream},
                                                              {"downstream", &record.downstream}};
   for (const auto& [name, page] : pages) {
-    if (!page->read)
+    if (!page->read) {
       line += std::string("; ") + name + " page not read: " + PluginText(PageError(*page));
+    }
   }
   // A missing reading has no value to give; it is left out rather than
   // written as U, which not every reader of performance data takes.

@@ -17,10 +17,6 @@ PLUGIN_LIBRARY = os.path.join(os.path.dirname(os.path.abspath(__file__)), "plugi
 GOOD_PERFDATA = "tx=42.25;35:51;30:54 rx=1.5;-7:7;-15:15 mer=38.25;33:;30:"
 GOOD_LINE = "MODEM OK - TX 42.25 dBmV, RX 1.5 dBmV, MER 38.25 dB | " + GOOD_PERFDATA
 
-# Thresholds that never alert, for the readings a case does not look at.
-QUIET = {"TX": "~:", "RX": "~:", "MER": "~:"}
-
-
 def ask_library(request):
     """Runs plugin_library.pl on |request|; fails plainly when the library
     is not installed."""
@@ -199,8 +195,9 @@ class PluginLibraryTest(CheckTestCase):
                 self.assertEqual(probe_takes, library_takes and text not in stricter, result.stdout)
 
     def test_states_agree_with_the_library(self):
-        # Ranges for one reading, its others quiet; each value is the
-        # average the simulator's cells give, judged as printed.
+        # Each value is the average the simulator's cells give, judged as
+        # printed; each run gives three of the range pairs to TX, RX and MER.
+        # The line notes the state of each reading, the exit code the worst.
         ranges = [
             ("35:51", "30:54"),
             ("-7:7", "-15:15"),
@@ -212,29 +209,43 @@ class PluginLibraryTest(CheckTestCase):
             ("33.1:", "~:"),
             ("-7.1:7.1", "-15:15.25"),
         ]
+        names = ["TX", "RX", "MER"]
         values = ["-15.5", "-15", "-7.1", "-7", "0", "0.5", "7", "7.1", "15.25", "30", "33.1", "35", "51", "54.5"]
-        cases = []
+        runs = []
         for value in values:
             # A cell needs two characters at least.
             cell = value if len(value) > 1 else value + ".0"
             simulator = self.start_simulator(tx=cell, rx=cell, mer=cell)
-            for name, (warning, critical) in zip(["TX", "RX", "MER"] * len(ranges), ranges):
-                thresholds = dict(QUIET, **{name: warning})
-                arguments = ["-%sWARN=%s" % (n, t) for n, t in thresholds.items()]
-                arguments += ["-%sCRIT=%s" % (n, critical if n == name else "~:") for n in QUIET]
+            for first in range(0, len(ranges), len(names)):
+                chosen = list(zip(names, ranges[first : first + len(names)]))
+                arguments = ["-%sWARN=%s" % (name, warning) for name, (warning, _) in chosen]
+                arguments += ["-%sCRIT=%s" % (name, critical) for name, (_, critical) in chosen]
                 result = self.run_probe(simulator, "-CHECK", *arguments)
                 line = self.status_line(result, result.code)
-                printed = re.search(r" %s=([^;]+);" % name.lower(), line).group(1)
-                self.assertEqual(printed, value)
-                cases.append((name, value, warning, critical, result.code))
+                states = {}
+                for name, _ in chosen:
+                    match = re.search(r"\b%s (\S+) dB(?:mV)?(?: \((\w+):)?" % name, line)
+                    self.assertEqual(match.group(1), value, line)
+                    states[name] = {None: 0, "warning": 1, "critical": 2}[match.group(2)]
+                runs.append((value, chosen, states, result.code))
             simulator.stop()
 
-        states = ask_library(
-            {"states": [{"warning": w, "critical": c, "value": float(v)} for _, v, w, c, _ in cases]}
-        )["states"]
-        for (name, value, warning, critical, code), state in zip(cases, states):
-            with self.subTest(reading=name, value=value, warning=warning, critical=critical):
-                self.assertEqual(code, state)
+        judged = iter(
+            ask_library(
+                {
+                    "states": [
+                        {"warning": warning, "critical": critical, "value": float(value)}
+                        for value, chosen, _, _ in runs
+                        for _, (warning, critical) in chosen
+                    ]
+                }
+            )["states"]
+        )
+        for value, chosen, states, code in runs:
+            library = {name: next(judged) for name, _ in chosen}
+            with self.subTest(value=value, ranges=chosen):
+                self.assertEqual(states, library)
+                self.assertEqual(code, max(library.values()))
 
 
 if __name__ == "__main__":
