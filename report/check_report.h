@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "report/alert_range.h"
 #include "report/command_line.h"
 #include "report/run_record.h"
 
@@ -12,17 +13,6 @@ constexpr int kCheckOk = 0;
 constexpr int kCheckWarning = 1;
 constexpr int kCheckCritical = 2;
 constexpr int kCheckUnknown = 3;
-
-// A range in the plugin guidelines' syntax: [@]start:end, "~" for minus
-// infinity, an empty end for plus infinity, a bare N for 0:N.
-struct AlertRange {
-  double start = 0;
-  double end = 0;
-  // '@': alert inside [start, end] instead of outside it.
-  bool alert_inside = false;
-  // As written, for the performance data.
-  std::string text;
-};
 
 struct ReadingThresholds {
   AlertRange warning;
@@ -39,10 +29,17 @@ struct CheckThresholds {
 // -15:15 dBmV, MER 33: / 30: dB.
 CheckThresholds DefaultCheckThresholds();
 
-// The defaults, changed by the threshold parameters present. False, with
-// |error| saying which parameter and why, when one cannot be read.
+// The defaults, changed by the threshold parameters present (-TXWARN=range,
+// /rxcrit=range and the like; the last of a name wins). False, with |error|
+// saying which parameter and why, when one cannot be read: a bad range, a
+// threshold name without "=range", or a switch with '=' that names no
+// threshold.
 bool ParseCheckThresholds(const Parameters& parameters, CheckThresholds& thresholds,
                           std::string& error);
+
+// kCheckCritical when the critical range alerts on |value|, else
+// kCheckWarning when the warning range does, else kCheckOk.
+int ReadingState(double value, const ReadingThresholds& thresholds);
 
 struct CheckOutcome {
   std::vector<std::string> lines;

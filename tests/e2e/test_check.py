@@ -1,0 +1,252 @@
+"""-CHECK, the monitoring plugin: status line, performance data and exit code
+against the simulator, and what the Monitoring::Plugin library (Debian
+libmonitoring-plugin-perl) makes of them: it must parse every performance
+item, take the same ranges, and judge each value as the exit code says."""
+
+import json
+import os
+import re
+import subprocess
+
+import harness
+from harness import report, snr_report
+
+PLUGIN_LIBRARY = os.path.join(os.path.dirname(os.path.abspath(__file__)), "plugin_library.pl")
+
+# The simulator's default pages: TX 42.25, RX 1.5, MER 38.25.
+GOOD_PERFDATA = "tx=42.25;35:51;30:54 rx=1.5;-7:7;-15:15 mer=38.25;33:;30:"
+GOOD_LINE = "MODEM OK - TX 42.25 dBmV, RX 1.5 dBmV, MER 38.25 dB | " + GOOD_PERFDATA
+
+def ask_library(request):
+    """Runs plugin_library.pl on |request|; fails plainly when the library
+    is not installed."""
+    try:
+        completed = subprocess.run(
+            ["perl", PLUGIN_LIBRARY], input=json.dumps(request).encode(), capture_output=True, timeout=120
+        )
+    except FileNotFoundError:
+        raise AssertionError("perl is missing: install it with tools/install-deps --all") from None
+    if b"Can't locate Monitoring/Plugin" in completed.stderr:
+        raise AssertionError("libmonitoring-plugin-perl is missing: install it with tools/install-deps --all")
+    if completed.returncode != 0:
+        raise AssertionError("plugin_library.pl failed: %s" % completed.stderr.decode(errors="replace"))
+    return json.loads(completed.stdout)
+
+
+class CheckTestCase(harness.ProbeTestCase):
+    def status_line(self, result, code):
+        """The one line the probe wrote, after checking the exit code and
+        that nothing went to stderr."""
+        self.assertEqual((result.code, result.stderr), (code, ""), result.stdout)
+        self.assertTrue(result.stdout.endswith(b"\n"), result.stdout)
+        lines = result.stdout.decode("ascii").split("\n")
+        self.assertEqual(len(lines), 2, result.stdout)
+        return lines[0]
+
+    def check(self, simulator, *arguments, code, store=None):
+        return self.status_line(self.run_probe(simulator, "-CHECK", *arguments, store=store), code)
+
+
+class CheckReportTest(CheckTestCase):
+    def test_status_line_for_good_stored_and_missing_readings(self):
+        store = self.new_store()
+        good = self.start_simulator()
+        for switch in ("-CHECK", "/check", "-Check"):
+            with self.subTest(switch=switch):
+                result = self.run_probe(good, switch, store=store)
+                self.assertEqual(self.status_line(result, 0), GOOD_LINE)
+        good.stop()
+
+        # Moments later the pages are gone: the stored readings stand in and
+        # are judged by their values.
+        failing = self.start_simulator(fault="404")
+        line = self.check(failing, code=0, store=store)
+        stored = r" \(stored; last good page \d+ s ago\)"
+        self.assertRegex(
+            line,
+            r"^MODEM OK - TX 42\.25 dBmV%s, RX 1\.5 dBmV%s, MER 38\.25 dB%s; "
+            r"upstream page not read: no readings in the page \(HTTP 404\); "
+            r"downstream page not read: no readings in the page \(HTTP 404\) \| " % (stored, stored, stored)
+            + re.escape(GOOD_PERFDATA)
+            + "$",
+        )
+        failing.stop()
+
+        # A good upstream page renews the store's time, so the stored
+        # downstream readings could be of any age: they do not count.
+        downstream_failing = self.start_simulator(downstream_fault="404")
+        line = self.check(downstream_failing, code=2, store=store)
+        self.assertEqual(
+            line,
+            "MODEM CRITICAL - TX 42.25 dBmV, RX missing (the stored one is of unknown age), "
+            "MER missing (the stored one is of unknown age); downstream page not read: "
+            "no readings in the page (HTTP 404) | tx=42.25;35:51;30:54",
+        )
+        downstream_failing.stop()
+
+        # With nothing stored, a modem that does not answer is CRITICAL.
+        refusing = self.start_simulator(fault="refuse")
+        line = self.check(refusing, code=2)
+        self.assertRegex(
+            line,
+            r"^MODEM CRITICAL - TX missing, RX missing, MER missing; "
+            r"upstream page not read: no response: [^|]+; downstream page not read: no response: [^|]+$",
+        )
+
+    def test_readings_out_of_range(self):
+        simulator = self.start_simulator(tx="52.5", rx="-16,-15", mer="32,33")
+        line = self.check(simulator, code=2)
+        self.assertEqual(
+            line,
+            "MODEM CRITICAL - TX 52.5 dBmV (warning: outside 35:51), RX -15.5 dBmV (critical: outside -15:15), "
+            "MER 32.5 dB (warning: outside 33:) | tx=52.5;35:51;30:54 rx=-15.5;-7:7;-15:15 mer=32.5;33:;30:",
+        )
+        line = self.check(simulator, "-RXCRIT=-16:", "/rxwarn=-15.5:", code=1)
+        self.assertIn("RX -15.5 dBmV, ", line)
+        self.assertIn(" rx=-15.5;-15.5:;-16: ", line)
+
+    def test_threshold_parameters_leave_the_other_reports_alone(self):
+        simulator = self.start_simulator()
+        cases = [
+            (["-SNR", "-RXWARN=-7:7", "-MERCRIT=40:"], snr_report("38250")),
+            (["-CHECK", "-SNR", "-MERCRIT=40:"], snr_report("38250")),
+            (["-LEVELS", "-TXWARNING=nonsense", "-TXCRIT"], report("21500", "42250", "0", "0")),
+            (["-RXWARN=-7:7"], b""),
+        ]
+        for arguments, expected in cases:
+            with self.subTest(arguments=arguments):
+                self.assertCleanReport(self.run_probe(simulator, *arguments), expected)
+
+
+class CheckTroubleTest(CheckTestCase):
+    def test_bad_thresholds_are_unknown_before_any_fetch(self):
+        simulator = self.start_simulator()
+        store = self.new_store()
+        cases = [
+            ("-TXWARN=abc", "-TXWARN=abc: not a range"),
+            ("-RXCRIT=15:-15", "-RXCRIT=15:-15: the start is above the end"),
+            ("-MERWARN=", "-MERWARN=: empty range"),
+            ("/mercrit", "/mercrit: a threshold needs =range"),
+            ("-TXWARNING=35:51", "-TXWARNING=35:51: no such threshold"),
+            ("-RXWARN=1|2", "-RXWARN=1/2: not a range"),
+        ]
+        for parameter, start in cases:
+            with self.subTest(parameter=parameter):
+                line = self.check(simulator, "-TXWARN=36:50", parameter, code=3, store=store)
+                self.assertTrue(line.startswith("MODEM UNKNOWN - " + start), line)
+        self.assertEqual(simulator.events(), [])
+        self.assertEqual(os.listdir(store), [])
+
+    def test_malformed_override_is_unknown(self):
+        simulator = self.start_simulator()
+        line = self.check(simulator.host + "/x", code=3)
+        self.assertTrue(line.startswith("MODEM UNKNOWN - MODEMPROBE_MODEM must be"), line)
+        self.assertEqual(simulator.events(), [])
+
+    def test_output_that_cannot_be_written_is_unknown(self):
+        simulator = self.start_simulator()
+        with open("/dev/full", "wb") as full:
+            result = self.run_probe(simulator, "-CHECK", stdout=full)
+        self.assertEqual(result.code, 3, result.stderr)
+        self.assertIn("cannot write to standard output", self.assertOneErrorLine(result))
+
+
+class PluginLibraryTest(CheckTestCase):
+    def test_performance_data_parses_whole(self):
+        good = self.start_simulator(rx="-3.5,-4", mer="38.6")
+        store = self.new_store()
+        outputs = [
+            self.check(good, code=0, store=store),
+            self.check(good, "-TXWARN=~:51", "-RXWARN=-7.5:", "-RXCRIT=:0", "-MERCRIT=+0.5:1e3", code=2),
+        ]
+        good.stop()
+        failing = self.start_simulator(fault="500")
+        outputs.append(self.check(failing, code=0, store=store))  # stored
+        failing.stop()
+        failing = self.start_simulator(downstream_fault="500")
+        outputs.append(self.check(failing, code=2))  # missing
+        perfdata = [line.split(" | ", 1)[1] for line in outputs]
+        self.assertEqual(perfdata[2], perfdata[0])
+        self.assertEqual(perfdata[3], "tx=42.25;35:51;30:54")
+        self.assertIn("mer=38.6;33:;0.5:1000", perfdata[1])
+
+        parsed = ask_library({"perfdata": perfdata})["perfdata"]
+        for text, items in zip(perfdata, parsed):
+            with self.subTest(perfdata=text):
+                written = [re.fullmatch(r"(\w+)=([-\d.]+);([^;]*);([^;]*)", item).groups() for item in text.split(" ")]
+                self.assertEqual(
+                    [(i["label"], i["value"], i["uom"], i["warning"], i["critical"]) for i in items],
+                    [(label, float(value), "", warning, critical) for label, value, warning, critical in written],
+                )
+
+    def test_ranges_taken_as_the_library_takes_them(self):
+        simulator = self.start_simulator()
+        same = ["35:51", "-7:7", "33:", "~:54", "10", "@10:20", "@~:0", ":5", "~:", "+5:1e1", "5:5", ".5:1.",
+                "", "abc", "~", "@", ":", "5:~", "10:5", "-5", "1:2:3", "1E1", "0x10", "inf", "@@1:2"]
+        # Stricter than the library: it drops blanks, and takes any run of
+        # digits and points as a number.
+        stricter = [" 5", "1.2.3", "3..4:5"]
+        taken = ask_library({"ranges": same + stricter})["ranges"]
+        self.assertEqual(taken[len(same):], [True] * len(stricter))
+        for text, library_takes in zip(same + stricter, taken):
+            with self.subTest(range=text):
+                result = self.run_probe(simulator, "-CHECK", "-TXWARN=" + text)
+                probe_takes = result.code != 3
+                self.assertEqual(probe_takes, library_takes and text not in stricter, result.stdout)
+
+    def test_states_agree_with_the_library(self):
+        # Each value is the average the simulator's cells give, judged as
+        # printed; each run gives three of the range pairs to TX, RX and MER.
+        # The line notes the state of each reading, the exit code the worst.
+        ranges = [
+            ("35:51", "30:54"),
+            ("-7:7", "-15:15"),
+            ("33:", "30:"),
+            ("~:7", "~:15"),
+            ("7", "15"),
+            ("@-1:1", "@-0.5:0.5"),
+            ("@~:-7", "@~:-15"),
+            ("33.1:", "~:"),
+            ("-7.1:7.1", "-15:15.25"),
+        ]
+        names = ["TX", "RX", "MER"]
+        values = ["-15.5", "-15", "-7.1", "-7", "0", "0.5", "7", "7.1", "15.25", "30", "33.1", "35", "51", "54.5"]
+        runs = []
+        for value in values:
+            # A cell needs two characters at least.
+            cell = value if len(value) > 1 else value + ".0"
+            simulator = self.start_simulator(tx=cell, rx=cell, mer=cell)
+            for first in range(0, len(ranges), len(names)):
+                chosen = list(zip(names, ranges[first : first + len(names)]))
+                arguments = ["-%sWARN=%s" % (name, warning) for name, (warning, _) in chosen]
+                arguments += ["-%sCRIT=%s" % (name, critical) for name, (_, critical) in chosen]
+                result = self.run_probe(simulator, "-CHECK", *arguments)
+                line = self.status_line(result, result.code)
+                states = {}
+                for name, _ in chosen:
+                    match = re.search(r"\b%s (\S+) dB(?:mV)?(?: \((\w+):)?" % name, line)
+                    self.assertEqual(match.group(1), value, line)
+                    states[name] = {None: 0, "warning": 1, "critical": 2}[match.group(2)]
+                runs.append((value, chosen, states, result.code))
+            simulator.stop()
+
+        judged = iter(
+            ask_library(
+                {
+                    "states": [
+                        {"warning": warning, "critical": critical, "value": float(value)}
+                        for value, chosen, _, _ in runs
+                        for _, (warning, critical) in chosen
+                    ]
+                }
+            )["states"]
+        )
+        for value, chosen, states, code in runs:
+            library = {name: next(judged) for name, _ in chosen}
+            with self.subTest(value=value, ranges=chosen):
+                self.assertEqual(states, library)
+                self.assertEqual(code, max(library.values()))
+
+
+if __name__ == "__main__":
+    harness.main()
