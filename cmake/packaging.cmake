@@ -20,6 +20,8 @@ if(NOT WIN32)
   install(FILES ${PROJECT_SOURCE_DIR}/examples/mrtg/modemprobe.cfg
                 ${PROJECT_SOURCE_DIR}/examples/prometheus/modemprobe.cron
           DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+  install(FILES ${PROJECT_SOURCE_DIR}/examples/nagios/modemprobe.cfg
+          DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples/nagios)
 endif()
 
 set(CPACK_PACKAGE_NAME modemprobe)
