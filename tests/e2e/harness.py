@@ -107,6 +107,17 @@ def require_program(name, package):
 # The simulator
 
 
+def stop_process(process):
+    """Ends |process| politely, or not, and reaps it."""
+    if process.poll() is None:
+        process.terminate()
+        try:
+            process.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+
+
 class Simulator:
     """tools/modem_sim.py on a free loopback port. Keyword options become
     command-line options: Simulator(upstream_fault="hang", tx="41.5,42")."""
@@ -164,13 +175,7 @@ class Simulator:
         return [r["target"].split("?", 1)[0] for r in self.requests()]
 
     def stop(self):
-        if self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+        stop_process(self.process)
         self.process.stdout.close()
         self.process.stderr.close()
         shutil.rmtree(self.directory, ignore_errors=True)
