@@ -31,15 +31,21 @@ struct CurlHandleDeleter {
 };
 using CurlHandle = std::unique_ptr<CURL, CurlHandleDeleter>;
 
-// What one transfer has collected so far.
+// What one transfer has collected so far. The body goes straight into the
+// caller's buffer, with no copy of its own.
 struct Transfer {
-  ByteBuffer body;
+  explicit Transfer(ByteBuffer& buffer) : body(buffer), start(buffer.size()) {}
+  ByteBuffer& body;
+  // The buffer's size before this transfer; its bytes stay as they were.
+  const std::size_t start;
   // The header block being received belongs to a final (not 1xx) response.
   bool final_status = false;
   // A complete header block of a final response has arrived.
   bool response_arrived = false;
   // The body went past kMaxBodyBytes.
   bool cut_at_cap = false;
+
+  std::size_t Received() const { return body.size() - start; }
 };
 
 size_t OnHeaderLine(char* data, size_t size, size_t count, void* context) {
@@ -60,7 +66,7 @@ size_t OnHeaderLine(char* data, size_t size, size_t count, void* context) {
 size_t OnBodyBytes(char* data, size_t size, size_t count, void* context) {
   Transfer& transfer = *static_cast<Transfer*>(context);
   const size_t length = size * count;
-  const size_t taken = std::min(length, kMaxBodyBytes - transfer.body.size());
+  const size_t taken = std::min(length, kMaxBodyBytes - transfer.Received());
   transfer.body.insert(transfer.body.end(), data, data + taken);
   if (taken < length) transfer.cut_at_cap = true;
   // Taking less than offered ends the transfer: past the cap the body counts
@@ -68,18 +74,37 @@ size_t OnBodyBytes(char* data, size_t size, size_t count, void* context) {
   return taken;
 }
 
+// Forgets every option when it goes out of scope, pointers to a fetch's
+// locals included; the connection stays open for the next fetch.
+class OptionsReset {
+ public:
+  explicit OptionsReset(CURL* handle) : handle_(handle) {}
+  ~OptionsReset() { curl_easy_reset(handle_); }
+  OptionsReset(const OptionsReset&) = delete;
+  OptionsReset& operator=(const OptionsReset&) = delete;
+
+ private:
+  CURL* handle_;
+};
+
 class CurlFetcher : public Fetcher {
  public:
   FetchResult FetchPage(const std::string& url, ByteBuffer& buffer, Deadline deadline) override {
     const auto started = std::chrono::steady_clock::now();
     FetchResult result;
-    CurlHandle curl(curl_easy_init());
-    if (!curl) {
+    // One handle for every page: a modem that keeps the connection open
+    // serves the second page on the first page's connection.
+    if (!curl_) curl_.reset(curl_easy_init());
+    if (!curl_) {
       result.error = "cannot start the HTTP client";
       return result;
     }
-    CURL* handle = curl.get();
-    Transfer transfer;
+    CURL* handle = curl_.get();
+    const OptionsReset forget_options(handle);
+    // Room for the largest body up front: memory the body never reaches is
+    // never touched, and growing would hold the old and the new copy at once.
+    buffer.reserve(buffer.size() + kMaxBodyBytes);
+    Transfer transfer(buffer);
     char error_text[CURL_ERROR_SIZE] = "";
     curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, error_text);
 
@@ -119,6 +144,7 @@ class CurlFetcher : public Fetcher {
       result.error = error_text[0] != '\0' ? error_text : curl_easy_strerror(code);
     }
     if (!transfer.response_arrived) {
+      buffer.resize(transfer.start);
       if (result.error.empty()) result.error = "no response";
       return result;
     }
@@ -127,14 +153,12 @@ class CurlFetcher : public Fetcher {
     curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
     result.responded = true;
     result.http_status = static_cast<int>(status);
-    result.bytes = transfer.body.size();
-    if (buffer.empty()) {
-      buffer.swap(transfer.body);
-    } else {
-      buffer.insert(buffer.end(), transfer.body.begin(), transfer.body.end());
-    }
+    result.bytes = transfer.Received();
     return result;
   }
+
+ private:
+  CurlHandle curl_;
 };
 
 }  // namespace
