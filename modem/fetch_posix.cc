@@ -74,14 +74,42 @@ size_t OnBodyBytes(char* data, size_t size, size_t count, void* context) {
   return taken;
 }
 
-// Forgets every option when it goes out of scope, pointers to a fetch's
-// locals included; the connection stays open for the next fetch.
-class OptionsReset {
+// The options every fetch shares, set once on the handle.
+void SetSharedOptions(CURL* handle) {
+  curl_easy_setopt(handle, CURLOPT_USERAGENT, kUserAgent);
+  // Signals belong to the program, not to a resolver timeout.
+  curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, kAllowedProtocols);
+  curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, kAllowedProtocols);
+  curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(handle, CURLOPT_MAXREDIRS, kMaxRedirects);
+  curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
+  curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, kStallBytesPerSecond);
+  curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
+  curl_easy_setopt(handle, CURLOPT_BUFFERSIZE, static_cast<long>(kTransferChunk));
+  // A proxy's tunnel reply is not the modem's response.
+  curl_easy_setopt(handle, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+  curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, OnHeaderLine);
+  curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, OnBodyBytes);
+}
+
+// Points the handle at one fetch's error text and transfer, and away from
+// them again when it goes out of scope, so the handle never holds a pointer
+// to a fetch that is over.
+class FetchLocals {
  public:
-  explicit OptionsReset(CURL* handle) : handle_(handle) {}
-  ~OptionsReset() { curl_easy_reset(handle_); }
-  OptionsReset(const OptionsReset&) = delete;
-  OptionsReset& operator=(const OptionsReset&) = delete;
+  FetchLocals(CURL* handle, char* error_text, Transfer* transfer) : handle_(handle) {
+    curl_easy_setopt(handle_, CURLOPT_ERRORBUFFER, error_text);
+    curl_easy_setopt(handle_, CURLOPT_HEADERDATA, transfer);
+    curl_easy_setopt(handle_, CURLOPT_WRITEDATA, transfer);
+  }
+  ~FetchLocals() {
+    curl_easy_setopt(handle_, CURLOPT_ERRORBUFFER, nullptr);
+    curl_easy_setopt(handle_, CURLOPT_HEADERDATA, nullptr);
+    curl_easy_setopt(handle_, CURLOPT_WRITEDATA, nullptr);
+  }
+  FetchLocals(const FetchLocals&) = delete;
+  FetchLocals& operator=(const FetchLocals&) = delete;
 
  private:
   CURL* handle_;
@@ -93,45 +121,31 @@ class CurlFetcher : public Fetcher {
     const auto started = std::chrono::steady_clock::now();
     FetchResult result;
     // One handle for every page: a modem that keeps the connection open
-    // serves the second page on the first page's connection.
-    if (!curl_) curl_.reset(curl_easy_init());
+    // serves the second page on the first page's connection. (It is not
+    // reset between pages: libcurl 7.88 then reads into a buffer of the old
+    // size.)
+    if (!curl_) {
+      curl_.reset(curl_easy_init());
+      if (curl_) SetSharedOptions(curl_.get());
+    }
     if (!curl_) {
       result.error = "cannot start the HTTP client";
       return result;
     }
     CURL* handle = curl_.get();
-    const OptionsReset forget_options(handle);
     // Room for the largest body up front: memory the body never reaches is
     // never touched, and growing would hold the old and the new copy at once.
     buffer.reserve(buffer.size() + kMaxBodyBytes);
     Transfer transfer(buffer);
     char error_text[CURL_ERROR_SIZE] = "";
-    curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, error_text);
-
+    const FetchLocals locals(handle, error_text, &transfer);
     curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(handle, CURLOPT_USERAGENT, kUserAgent);
-    // Signals belong to the program, not to a resolver timeout.
-    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, kAllowedProtocols);
-    curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, kAllowedProtocols);
-    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(handle, CURLOPT_MAXREDIRS, kMaxRedirects);
-    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
     // The deadline bounds everything: connect, redirects, a dripping or
     // endless body. At least 1 ms, as 0 would mean no limit at all.
     const auto now = std::chrono::steady_clock::now();
     const long remaining_ms = static_cast<long>(std::max<std::chrono::steady_clock::rep>(
         1, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count()));
     curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, remaining_ms);
-    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, kStallBytesPerSecond);
-    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
-    curl_easy_setopt(handle, CURLOPT_BUFFERSIZE, static_cast<long>(kTransferChunk));
-    // A proxy's tunnel reply is not the modem's response.
-    curl_easy_setopt(handle, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
-    curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, OnHeaderLine);
-    curl_easy_setopt(handle, CURLOPT_HEADERDATA, &transfer);
-    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, OnBodyBytes);
-    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &transfer);
 
     // A response whose body was then cut off (reset, short, stalled, over
     // the cap) still counts with what arrived; the code only explains.
