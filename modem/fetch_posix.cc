@@ -12,8 +12,9 @@
 
 namespace {
 
-// A modem on the local network answers at once; these only stop a dead or
-// misbehaving one from holding the probe (and the grapher) for long.
+// A modem on the local network answers at once. The page's deadline is what
+// stops a dead or misbehaving one; these limits only stand behind it, for a
+// caller that gives a fetch more time than they allow.
 constexpr long kConnectTimeoutSeconds = 10;
 constexpr long kStallBytesPerSecond = 1;
 constexpr long kStallSeconds = 30;
