@@ -223,6 +223,8 @@ void RemoveStaleTemporaryFiles(int directory) {
 
 // mkdir -p.
 bool MakeDirectories(const std::string& path, mode_t mode) {
+  // After the first run the key exists, and one call says so.
+  if (mkdir(path.c_str(), mode) == 0 || errno == EEXIST) return true;
   for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
     const std::string prefix = path.substr(0, slash);
     if (mkdir(prefix.c_str(), mode) != 0 && errno != EEXIST) return false;
