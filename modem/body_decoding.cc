@@ -242,9 +242,11 @@ void ForEachLine(const Units& units, TakeLine take_line) {
 template <typename Units>
 void SplitUnits(const Units& units, TextLines& lines) {
   lines.clear();
-  // The text takes no more units than the body has. The line ends are left
-  // to grow: counting them first would cost a second scan of the body.
-  lines.Reserve(0, units.size());
+  // The text takes no more units than the body has, and every line takes at
+  // least one unit of it. Room for that much is reserved, not touched: the
+  // memory a body does not reach is never paged in, and nothing is copied
+  // while the list grows (counting the lines first would cost a second scan).
+  lines.Reserve(units.size(), units.size());
   ForEachLine(units, [&units, &lines](std::size_t begin, std::size_t end) {
     lines.EndLine(units.DecodeInto(begin, end, lines.StartLine(end - begin)));
   });

@@ -13,8 +13,9 @@ constexpr char kUserAgent[] = "Tessaril";
 // Transfer chunk for each read.
 constexpr std::size_t kTransferChunk = 4096;
 // A body longer than this counts as cut off here, so a runaway server cannot
-// exhaust memory.
-constexpr std::size_t kMaxBodyBytes = 16 * 1024 * 1024;
+// exhaust memory. Status pages are 5 to 60 KB; decoded and split into lines a
+// body takes up to four times its size.
+constexpr std::size_t kMaxBodyBytes = 1024 * 1024;
 
 // The moment a fetch gives up, whatever the modem is doing.
 using Deadline = std::chrono::steady_clock::time_point;

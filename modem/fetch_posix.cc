@@ -12,8 +12,9 @@
 
 namespace {
 
-// A modem on the local network answers at once; these only stop a dead or
-// misbehaving one from holding the probe (and the grapher) for long.
+// A modem on the local network answers at once. The page's deadline is what
+// stops a dead or misbehaving one; these limits only stand behind it, for a
+// caller that gives a fetch more time than they allow.
 constexpr long kConnectTimeoutSeconds = 10;
 constexpr long kStallBytesPerSecond = 1;
 constexpr long kStallSeconds = 30;
@@ -31,15 +32,21 @@ struct CurlHandleDeleter {
 };
 using CurlHandle = std::unique_ptr<CURL, CurlHandleDeleter>;
 
-// What one transfer has collected so far.
+// What one transfer has collected so far. The body goes straight into the
+// caller's buffer, with no copy of its own.
 struct Transfer {
-  ByteBuffer body;
+  explicit Transfer(ByteBuffer& buffer) : body(buffer), start(buffer.size()) {}
+  ByteBuffer& body;
+  // The buffer's size before this transfer; its bytes stay as they were.
+  const std::size_t start;
   // The header block being received belongs to a final (not 1xx) response.
   bool final_status = false;
   // A complete header block of a final response has arrived.
   bool response_arrived = false;
   // The body went past kMaxBodyBytes.
   bool cut_at_cap = false;
+
+  std::size_t Received() const { return body.size() - start; }
 };
 
 size_t OnHeaderLine(char* data, size_t size, size_t count, void* context) {
@@ -60,7 +67,7 @@ size_t OnHeaderLine(char* data, size_t size, size_t count, void* context) {
 size_t OnBodyBytes(char* data, size_t size, size_t count, void* context) {
   Transfer& transfer = *static_cast<Transfer*>(context);
   const size_t length = size * count;
-  const size_t taken = std::min(length, kMaxBodyBytes - transfer.body.size());
+  const size_t taken = std::min(length, kMaxBodyBytes - transfer.Received());
   transfer.body.insert(transfer.body.end(), data, data + taken);
   if (taken < length) transfer.cut_at_cap = true;
   // Taking less than offered ends the transfer: past the cap the body counts
@@ -68,45 +75,78 @@ size_t OnBodyBytes(char* data, size_t size, size_t count, void* context) {
   return taken;
 }
 
+// The options every fetch shares, set once on the handle.
+void SetSharedOptions(CURL* handle) {
+  curl_easy_setopt(handle, CURLOPT_USERAGENT, kUserAgent);
+  // Signals belong to the program, not to a resolver timeout.
+  curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, kAllowedProtocols);
+  curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, kAllowedProtocols);
+  curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(handle, CURLOPT_MAXREDIRS, kMaxRedirects);
+  curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
+  curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, kStallBytesPerSecond);
+  curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
+  curl_easy_setopt(handle, CURLOPT_BUFFERSIZE, static_cast<long>(kTransferChunk));
+  // A proxy's tunnel reply is not the modem's response.
+  curl_easy_setopt(handle, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+  curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, OnHeaderLine);
+  curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, OnBodyBytes);
+}
+
+// Points the handle at one fetch's error text and transfer, and away from
+// them again when it goes out of scope, so the handle never holds a pointer
+// to a fetch that is over.
+class FetchLocals {
+ public:
+  FetchLocals(CURL* handle, char* error_text, Transfer* transfer) : handle_(handle) {
+    curl_easy_setopt(handle_, CURLOPT_ERRORBUFFER, error_text);
+    curl_easy_setopt(handle_, CURLOPT_HEADERDATA, transfer);
+    curl_easy_setopt(handle_, CURLOPT_WRITEDATA, transfer);
+  }
+  ~FetchLocals() {
+    curl_easy_setopt(handle_, CURLOPT_ERRORBUFFER, nullptr);
+    curl_easy_setopt(handle_, CURLOPT_HEADERDATA, nullptr);
+    curl_easy_setopt(handle_, CURLOPT_WRITEDATA, nullptr);
+  }
+  FetchLocals(const FetchLocals&) = delete;
+  FetchLocals& operator=(const FetchLocals&) = delete;
+
+ private:
+  CURL* handle_;
+};
+
 class CurlFetcher : public Fetcher {
  public:
   FetchResult FetchPage(const std::string& url, ByteBuffer& buffer, Deadline deadline) override {
     const auto started = std::chrono::steady_clock::now();
     FetchResult result;
-    CurlHandle curl(curl_easy_init());
-    if (!curl) {
+    // One handle for every page: a modem that keeps the connection open
+    // serves the second page on the first page's connection. (It is not
+    // reset between pages: libcurl 7.88 then reads into a buffer of the old
+    // size.)
+    if (!curl_) {
+      curl_.reset(curl_easy_init());
+      if (curl_) SetSharedOptions(curl_.get());
+    }
+    if (!curl_) {
       result.error = "cannot start the HTTP client";
       return result;
     }
-    CURL* handle = curl.get();
-    Transfer transfer;
+    CURL* handle = curl_.get();
+    // Room for the largest body up front: memory the body never reaches is
+    // never touched, and growing would hold the old and the new copy at once.
+    buffer.reserve(buffer.size() + kMaxBodyBytes);
+    Transfer transfer(buffer);
     char error_text[CURL_ERROR_SIZE] = "";
-    curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, error_text);
-
+    const FetchLocals locals(handle, error_text, &transfer);
     curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(handle, CURLOPT_USERAGENT, kUserAgent);
-    // Signals belong to the program, not to a resolver timeout.
-    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, kAllowedProtocols);
-    curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, kAllowedProtocols);
-    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(handle, CURLOPT_MAXREDIRS, kMaxRedirects);
-    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
     // The deadline bounds everything: connect, redirects, a dripping or
     // endless body. At least 1 ms, as 0 would mean no limit at all.
     const auto now = std::chrono::steady_clock::now();
     const long remaining_ms = static_cast<long>(std::max<std::chrono::steady_clock::rep>(
         1, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count()));
     curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, remaining_ms);
-    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, kStallBytesPerSecond);
-    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
-    curl_easy_setopt(handle, CURLOPT_BUFFERSIZE, static_cast<long>(kTransferChunk));
-    // A proxy's tunnel reply is not the modem's response.
-    curl_easy_setopt(handle, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
-    curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, OnHeaderLine);
-    curl_easy_setopt(handle, CURLOPT_HEADERDATA, &transfer);
-    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, OnBodyBytes);
-    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &transfer);
 
     // A response whose body was then cut off (reset, short, stalled, over
     // the cap) still counts with what arrived; the code only explains.
@@ -119,6 +159,7 @@ class CurlFetcher : public Fetcher {
       result.error = error_text[0] != '\0' ? error_text : curl_easy_strerror(code);
     }
     if (!transfer.response_arrived) {
+      buffer.resize(transfer.start);
       if (result.error.empty()) result.error = "no response";
       return result;
     }
@@ -127,14 +168,12 @@ class CurlFetcher : public Fetcher {
     curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
     result.responded = true;
     result.http_status = static_cast<int>(status);
-    result.bytes = transfer.body.size();
-    if (buffer.empty()) {
-      buffer.swap(transfer.body);
-    } else {
-      buffer.insert(buffer.end(), transfer.body.begin(), transfer.body.end());
-    }
+    result.bytes = transfer.Received();
     return result;
   }
+
+ private:
+  CurlHandle curl_;
 };
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <windows.h>
 #include <wininet.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -12,9 +14,9 @@
 
 namespace {
 
-// A silent modem must not hold the grapher's run: the same limits as the POSIX
-// build, 10 s to connect and 30 s without a byte. Set on the internet handle,
-// they pass to the request it opens.
+// WinINet's own limits, 10 s to connect and 30 s without a byte, as a second
+// line behind the deadline. Set on the internet handle, they pass to the
+// request it opens.
 constexpr DWORD kConnectTimeoutMilliseconds = 10 * 1000;
 constexpr DWORD kStallTimeoutMilliseconds = 30 * 1000;
 
@@ -74,6 +76,59 @@ int StatusCode(HINTERNET request) {
   return static_cast<int>(status);
 }
 
+// What WinINet's callbacks, on threads of its own, tell a fetch waiting for
+// an operation. WinINet writes a pending read into |chunk| and |read| and
+// may call back even after the fetch stopped waiting, so a fetch that gives
+// up on an operation still in progress leaves this behind for good (a few
+// kilobytes; the process ends soon after) instead of freeing it under
+// WinINet's feet.
+struct AsyncState {
+  AsyncState() : done(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {}
+  ~AsyncState() {
+    if (done != nullptr) CloseHandle(done);
+  }
+  AsyncState(const AsyncState&) = delete;
+  AsyncState& operator=(const AsyncState&) = delete;
+
+  // Set once the operation in progress has completed.
+  HANDLE done;
+  // The request handle, as soon as WinINet made it: closing it is how an
+  // operation is called off.
+  std::atomic<HINTERNET> request{nullptr};
+  // The outcome of the operation: its result (for opening, the request
+  // handle) and, when that is 0, the error.
+  DWORD_PTR result = 0;
+  DWORD error = 0;
+  // A read in progress lands here.
+  DWORD read = 0;
+  unsigned char chunk[kTransferChunk];
+};
+
+void CALLBACK OnStatus(HINTERNET, DWORD_PTR context, DWORD status, void* information, DWORD) {
+  // Only these two touch the state; every other status is news we ignore.
+  if (status == INTERNET_STATUS_HANDLE_CREATED) {
+    const auto* created = static_cast<const INTERNET_ASYNC_RESULT*>(information);
+    reinterpret_cast<AsyncState*>(context)->request.store(
+        reinterpret_cast<HINTERNET>(created->dwResult));
+  } else if (status == INTERNET_STATUS_REQUEST_COMPLETE) {
+    const auto* completed = static_cast<const INTERNET_ASYNC_RESULT*>(information);
+    AsyncState& state = *reinterpret_cast<AsyncState*>(context);
+    state.result = completed->dwResult;
+    state.error = completed->dwError;
+    SetEvent(state.done);  // after the outcome, which the waiting fetch then reads
+  }
+}
+
+// Waits for the operation in progress until |deadline|; false when it has
+// not completed by then.
+bool WaitUntil(const AsyncState& state, Deadline deadline) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+      deadline - std::chrono::steady_clock::now());
+  const DWORD milliseconds = static_cast<DWORD>(
+      std::clamp<std::chrono::milliseconds::rep>(left.count(), 0, INFINITE - 1));
+  return WaitForSingleObject(state.done, milliseconds) == WAIT_OBJECT_0;
+}
+
 class WinInetFetcher : public Fetcher {
  public:
   FetchResult FetchPage(const std::string& url, ByteBuffer& buffer, Deadline deadline) override {
@@ -85,12 +140,19 @@ class WinInetFetcher : public Fetcher {
   }
 
  private:
-  FetchResult Fetch(const std::string& url, ByteBuffer& buffer, Deadline /*deadline*/) {
+  // WinINet in its asynchronous mode: every operation that cannot complete
+  // at once is waited for until the deadline, and called off by closing its
+  // handles when the deadline comes first. Its own timeout options are set
+  // too, but some implementations (wine) ignore them, and closing a handle
+  // does not end a blocking call everywhere either.
+  FetchResult Fetch(const std::string& url, ByteBuffer& buffer, Deadline deadline) {
     FetchResult result;
+    auto state = std::make_unique<AsyncState>();
     const std::wstring agent = Utf8ToWide(kUserAgent);
-    InternetHandle internet(
-        InternetOpenW(agent.c_str(), INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
-    if (!internet) {
+    InternetHandle internet(InternetOpenW(agent.c_str(), INTERNET_OPEN_TYPE_PRECONFIG, nullptr,
+                                          nullptr, INTERNET_FLAG_ASYNC));
+    if (!internet || state->done == nullptr ||
+        InternetSetStatusCallbackW(internet.get(), OnStatus) == INTERNET_INVALID_STATUS_CALLBACK) {
       result.error = ErrorText(GetLastError());
       return result;
     }
@@ -99,37 +161,71 @@ class WinInetFetcher : public Fetcher {
     SetTimeout(internet.get(), INTERNET_OPTION_RECEIVE_TIMEOUT, kStallTimeoutMilliseconds);
 
     const std::wstring wide_url = Utf8ToWide(url);
-    InternetHandle request(InternetOpenUrlW(internet.get(), wide_url.c_str(), nullptr, 0, 0, 0));
-    if (!request) {
-      result.error = ErrorText(GetLastError());
-      return result;
+    HINTERNET opened = InternetOpenUrlW(internet.get(), wide_url.c_str(), nullptr, 0, 0,
+                                        reinterpret_cast<DWORD_PTR>(state.get()));
+    if (opened == nullptr) {
+      const DWORD error = GetLastError();
+      if (error != ERROR_IO_PENDING) {
+        result.error = ErrorText(error);
+        return result;
+      }
+      if (!WaitUntil(*state, deadline)) {
+        // Called off: the request handle (when there is one yet) closes
+        // before the internet handle.
+        InternetHandle unanswered(state->request.load());
+        static_cast<void>(state.release());
+        result.error = "no response in the time allowed";
+        return result;
+      }
+      if (state->result == 0) {
+        result.error = ErrorText(state->error);
+        return result;
+      }
+      opened = reinterpret_cast<HINTERNET>(state->result);
     }
+    InternetHandle request(opened);
     result.responded = true;
     result.http_status = StatusCode(request.get());
 
-    // The body goes to the caller only once a response is certain, so a
-    // failed fetch leaves |buffer| as it was.
-    ByteBuffer body;
-    unsigned char chunk[kTransferChunk];
+    // The body goes to the caller once a response is certain, so a failed
+    // fetch leaves |buffer| as it was. Room for the largest body up front:
+    // memory the body never reaches is never touched, and growing would hold
+    // an old and a new copy at once.
+    const std::size_t start = buffer.size();
+    buffer.reserve(start + kMaxBodyBytes);
     for (;;) {
-      DWORD read = 0;
-      // A read that fails gives 0 bytes and so ends the body like its end.
-      if (!InternetReadFile(request.get(), chunk, sizeof(chunk), &read)) {
-        result.error = ErrorText(GetLastError());
-        read = 0;
+      ResetEvent(state->done);
+      state->read = 0;
+      if (!InternetReadFile(request.get(), state->chunk, sizeof(state->chunk), &state->read)) {
+        const DWORD error = GetLastError();
+        if (error != ERROR_IO_PENDING) {
+          // A read that fails ends the body like its end.
+          result.error = ErrorText(error);
+          break;
+        }
+        if (!WaitUntil(*state, deadline)) {
+          // The read may still land in the state: it stays behind.
+          static_cast<void>(state.release());
+          result.error = "body cut off: out of time";
+          break;
+        }
+        if (state->result == 0) {
+          result.error = ErrorText(state->error);
+          break;
+        }
       }
+      const DWORD read = state->read;
       if (read == 0) break;
-      const std::size_t room = kMaxBodyBytes - body.size();
+      const std::size_t room = kMaxBodyBytes - (buffer.size() - start);
       if (read > room) {
-        body.insert(body.end(), chunk, chunk + room);
+        buffer.insert(buffer.end(), state->chunk, state->chunk + room);
         // Past the cap the body counts as cut off.
         result.error = "body cut off at " + std::to_string(kMaxBodyBytes) + " bytes";
         break;
       }
-      body.insert(body.end(), chunk, chunk + read);
+      buffer.insert(buffer.end(), state->chunk, state->chunk + read);
     }
-    result.bytes = body.size();
-    buffer.insert(buffer.end(), body.begin(), body.end());
+    result.bytes = buffer.size() - start;
     return result;
   }
 };

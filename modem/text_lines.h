@@ -1,9 +1,13 @@
 // A page body decoded and split into lines, UTF-16 like the platform's text:
 // one block of text and the end of each line in it, so decoding a page costs
 // no allocation per line, and a list cleared and refilled keeps its memory.
+// The text of all lines together stays below 4 Gi units (a body is capped far
+// below that): each line end takes 4 bytes, which matters for a body of
+// nothing but line breaks.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <iterator>
 #include <memory>
@@ -136,7 +140,7 @@ class TextLines {
   }
   void EndLine(std::size_t units) {
     text_size_ += units;
-    line_ends_.push_back(text_size_);
+    line_ends_.push_back(static_cast<std::uint32_t>(text_size_));
   }
 
   void push_back(std::u16string_view line) {
@@ -171,5 +175,5 @@ class TextLines {
   std::size_t text_size_ = 0;
   std::size_t text_capacity_ = 0;
   // Line i runs from the end of line i - 1 (or 0) to line_ends_[i].
-  std::vector<std::size_t> line_ends_;
+  std::vector<std::uint32_t> line_ends_;
 };

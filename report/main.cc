@@ -9,8 +9,10 @@
 #include "modem/modem_address.h"
 #include "report/command_line.h"
 #include "report/console.h"
+#include "report/process_start.h"
 #include "report/report.h"
 #include "report/run.h"
+#include "report/run_budget.h"
 #include "report/usage.h"
 #include "report/verbose_report.h"
 #include "store/registry.h"
@@ -21,9 +23,6 @@ namespace {
 
 constexpr int kExitOutputFailed = 1;
 constexpr int kExitBadSetting = 2;
-
-// Each page may take this long.
-constexpr std::chrono::seconds kPageTime{15};
 
 // Text for people who asked for it (--help, --version): exit 0, or 1 when it
 // cannot be written.
@@ -36,6 +35,8 @@ int PrintText(const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Read first, so the budget counts from as close to our start as we see.
+  const Deadline started = ProcessStartTime();
   const Parameters parameters = CommandLineParameters(argc, argv);
   if (WantsHelp(parameters)) return PrintText(UsageText());
   if (WantsVersion(parameters)) return PrintText(VersionText());
@@ -67,6 +68,14 @@ int main(int argc, char** argv) {
                   kExitBadSetting);
   }
 
+  std::chrono::milliseconds budget = kDefaultRunBudget;
+  const char* budget_text = std::getenv(kRunBudgetVariable);
+  if (budget_text != nullptr && !ParseRunBudget(budget_text, budget)) {
+    return refuse(std::string(kRunBudgetVariable) +
+                      " must be a number of seconds, more than 0 and at most 600 (e.g. 10 or 2.5)",
+                  kExitBadSetting);
+  }
+
   ChooseStoreLocation(RunningExecutablePath(), kPathDelimiters);
   const char decimal_separator = ReadDecimalSeparator();
 
@@ -75,14 +84,12 @@ int main(int argc, char** argv) {
   std::unique_ptr<Registry> registry = NewSystemRegistry();
   SystemClock clock;
 
-  const Deadline start = std::chrono::steady_clock::now();
-  const RunContext context{*fetcher,
-                           *registry,
-                           clock,
-                           host,
-                           decimal_separator,
-                           start + kPageTime,
-                           start + 2 * kPageTime};
+  const PageDeadlines deadlines =
+      SplitRunBudget(started, std::chrono::steady_clock::now(), budget);
+  const RunContext context{*fetcher,           *registry,
+                           clock,              host,
+                           decimal_separator,  deadlines.upstream,
+                           deadlines.downstream};
   const RunRecord record = ReadModem(context);
   const Report report = RenderReport(mode, thresholds, record);
   const bool written = WriteReport(report, output.get());

@@ -28,9 +28,13 @@
 // "%2E%2E", and the empty name becomes "%". Encoded names therefore never
 // start with "%~", which is the prefix of the temporary files of a write.
 //
-// Writes. A value is written to a fresh temporary file in the same directory,
-// flushed, and renamed over the old file, so a reader (or a crash) sees the
-// old value or the new one, never a part of one.
+// Writes. A value is written to a fresh temporary file in the same directory
+// and renamed over the old file, so a reader sees the old value or the new
+// one, never a part of one. Like a registry value, it reaches the disk when
+// the system gets round to it: nothing is synced, so a run never waits on the
+// disk. A crash or power cut may lose the last few values written, or leave
+// a value file empty or short; such a file is no value, which reads as 0
+// (and a LastReport of 0 makes every stored reading stale).
 
 const char kPathDelimiters[] = "/";
 
@@ -217,21 +221,13 @@ void RemoveStaleTemporaryFiles(int directory) {
   closedir(listing);
 }
 
-void SyncDirectory(const std::string& path) {
-  ScopedFd directory(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (directory.valid()) fsync(directory.get());
-}
-
-// mkdir -p that makes each new directory durable in its parent.
+// mkdir -p.
 bool MakeDirectories(const std::string& path, mode_t mode) {
+  // After the first run the key exists, and one call says so.
+  if (mkdir(path.c_str(), mode) == 0 || errno == EEXIST) return true;
   for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
     const std::string prefix = path.substr(0, slash);
-    if (mkdir(prefix.c_str(), mode) == 0) {
-      const std::size_t parent_end = prefix.find_last_of('/');
-      SyncDirectory(parent_end == 0 ? "/" : prefix.substr(0, parent_end));
-    } else if (errno != EEXIST) {
-      return false;
-    }
+    if (mkdir(prefix.c_str(), mode) != 0 && errno != EEXIST) return false;
     if (slash == std::string::npos) return true;
   }
 }
@@ -264,16 +260,13 @@ class FileKey : public RegistryKey {
     ScopedFd file = CreateTemporaryFile(directory_.get(), file_mode_, temporary_name);
     if (!file.valid()) return false;
     TemporaryFileRemover remover(directory_.get(), temporary_name);
-    if (!WriteAll(file.get(), line) || fsync(file.get()) != 0) return false;
+    if (!WriteAll(file.get(), line)) return false;
     if (close(file.release()) != 0) return false;
     if (renameat(directory_.get(), temporary_name.c_str(), directory_.get(),
                  EncodeStoreName(name).c_str()) != 0) {
       return false;
     }
     remover.Keep();
-    // The directory is not flushed: a power failure may then undo the newest
-    // rename, which leaves the previous value whole. Flushing it would cost
-    // every run (five saves) several milliseconds of waiting on the disk.
     return true;
   }
 

@@ -42,7 +42,9 @@ FAULTS = (
     "reset-before-headers",  # the request is read, then RST
     "reset-mid-body",  # headers and part of the body, then RST
     "garbage",  # bytes that are not HTTP, then close
-    "endless",  # the page, then filler without end
+    "endless",  # the page, then filler without end (see --filler)
+    "stall-after-headers",  # the response head, then silence
+    "drip",  # the response head, then the page a byte at a time (see --drip-interval)
     "redirect",  # one redirect to the same page elsewhere on this server
     "redirect-scheme",  # redirect to a non-HTTP URL
     "redirect-loop",  # every answer redirects again
@@ -56,6 +58,13 @@ BOMS = {
     "utf8": (b"\xef\xbb\xbf", "utf-8"),
     "utf16le": (b"\xff\xfe", "utf-16-le"),
     "utf16be": (b"\xfe\xff", "utf-16-be"),
+}
+
+# What follows the page in an endless body, repeated.
+FILLERS = {
+    "html": "<!-- padding padding padding padding padding padding padding -->\n",
+    "newlines": "\n" * 64,  # millions of empty lines
+    "one-line": "x" * 64,  # one line without end
 }
 
 DEFAULT_TX = "41.5,42.0,42.5,43.0"
@@ -153,6 +162,7 @@ class Page:
     def __init__(self, lines, level_row, cut_after_cells, eol, bom):
         mark, codec = BOMS[bom]
         text = "".join(line + eol for line in lines)
+        self.codec = codec
         self.body = mark + text.encode(codec)
         # Cut right after the chosen number of cells of the level row.
         prefix = "".join(line + eol for line in lines[: level_row + 1 + cut_after_cells])
@@ -374,9 +384,19 @@ class Simulator:
             drain(conn)
         elif fault == "endless":
             send_all(conn, response_head(200, "OK", None) + body)
-            filler = b"<!-- padding padding padding padding padding padding padding -->\n" * 1024
+            filler = (FILLERS[self.args.filler] * 1024).encode(page.codec)
             while self.remaining() > 0:
                 send_all(conn, filler)
+        elif fault == "stall-after-headers":
+            send_all(conn, response_head(200, "OK", len(body)))
+            time.sleep(self.remaining())
+        elif fault == "drip":
+            send_all(conn, response_head(200, "OK", len(body)))
+            for offset in range(len(body)):
+                if self.remaining() <= 0:
+                    break
+                time.sleep(self.args.drip_interval)
+                send_all(conn, body[offset : offset + 1])
         elif fault == "redirect":
             send_redirect(conn, MOVED_PREFIX + path)
         elif fault == "redirect-scheme":
@@ -486,6 +506,9 @@ def parse_args(argv):
                    help="cells of the level row sent before a cut or reset (default 2,3)")
     p.add_argument("--slow-pieces", type=int, default=5, help="pieces of a slow page")
     p.add_argument("--slow-interval", type=float, default=1.0, help="seconds between pieces of a slow page")
+    p.add_argument("--filler", choices=sorted(FILLERS), default="html",
+                   help="what follows the page in an endless body, in the page's encoding")
+    p.add_argument("--drip-interval", type=float, default=1.0, help="seconds between the bytes of a drip")
     p.add_argument("--redirect-target", help="Location for redirect-scheme; {port} becomes the listening port "
                    "(default: a file:// URL of the good page)")
     p.add_argument("--max-seconds", type=float, default=120.0, help="the simulator stops after this long")
@@ -504,7 +527,7 @@ def parse_args(argv):
                     % (name, " or the downstream page only" if name == "refuse" else ""))
         if name == "blackhole" and args.downstream_fault == name and args.upstream_fault != name:
             p.error("blackhole acts on the listening socket: use it for both pages")
-    if args.slow_pieces < 1 or args.slow_interval < 0 or args.max_seconds <= 0:
+    if args.slow_pieces < 1 or args.slow_interval < 0 or args.drip_interval < 0 or args.max_seconds <= 0:
         p.error("--slow-pieces, --slow-interval and --max-seconds must be positive")
     return args
 

@@ -2,8 +2,9 @@
 
 Also a command that measures one run against the simulator, inside a private
 network namespace:
-    python3 measure.py --probe PATH --simulator PATH [--switch=-SNR] [simulator options]
-e.g. --fault hang, --upstream-fault endless, --slow-pieces 3 --slow-interval 2.
+    python3 measure.py --probe PATH --simulator PATH [--switch=-SNR] [--timeout S] [simulator options]
+e.g. --fault hang, --upstream-fault endless, --fault endless --filler newlines,
+--slow-pieces 3 --slow-interval 2. --timeout sets MODEMPROBE_TIMEOUT.
 """
 
 import argparse
@@ -17,32 +18,36 @@ import time
 import harness
 
 
-def run_measured(host, *arguments, store, timeout=150):
+# Counts the peak resident size of the probe alone. A child of this Python
+# process would start its count with the interpreter's own memory (the kernel
+# carries the peak over exec), which is larger than the probe's; GNU time is a
+# small parent whose child starts from next to nothing.
+TIME = "/usr/bin/time"
+
+
+def run_measured(host, *arguments, store, timeout=150, extra_env=None):
     """Runs the probe like harness.run_probe and returns (ProbeResult, peak
     resident size in KiB) as the kernel accounted it for the probe alone."""
     harness.require_private_network()
-    env = harness.probe_environment(host, store)
-    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+    env = harness.probe_environment(host, store, extra_env)
+    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err, \
+            tempfile.NamedTemporaryFile(mode="r") as peak:
         started = time.monotonic()
-        process = subprocess.Popen([harness.PROBE, *arguments], env=env, stdin=subprocess.DEVNULL,
-                                   stdout=out, stderr=err)
-        deadline = started + timeout
-        while True:
-            pid, status, usage = os.wait4(process.pid, os.WNOHANG)
-            if pid != 0:
-                break
-            if time.monotonic() > deadline:
-                process.kill()
-                os.wait4(process.pid, 0)
-                process.returncode = -9
-                raise AssertionError("the probe did not end within %d s" % timeout)
-            time.sleep(0.01)
+        process = subprocess.Popen([TIME, "-f", "%M", "-o", peak.name, harness.PROBE, *arguments], env=env,
+                                   stdin=subprocess.DEVNULL, stdout=out, stderr=err)
+        try:
+            process.wait(timeout)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+            raise AssertionError("the probe did not end within %d s" % timeout) from None
         seconds = time.monotonic() - started
-        process.returncode = os.waitstatus_to_exitcode(status)  # reaped here, not by Popen
         out.seek(0)
         err.seek(0)
         result = harness.ProbeResult(out.read(), err.read().decode(errors="replace"), process.returncode, seconds)
-    return result, usage.ru_maxrss
+        # GNU time notes a child killed by a signal before the figure.
+        peak_kib = int(peak.read().split()[-1])
+    return result, peak_kib
 
 
 def main():
@@ -50,6 +55,7 @@ def main():
     parser.add_argument("--probe", required=True)
     parser.add_argument("--simulator", required=True)
     parser.add_argument("--switch", default="-LEVELS")
+    parser.add_argument("--timeout", help="MODEMPROBE_TIMEOUT for the run (default: unset)")
     known, rest = parser.parse_known_args()
     if len(rest) % 2 or not all(option.startswith("--") for option in rest[::2]):
         parser.error("simulator options come as --name value pairs")
@@ -59,7 +65,8 @@ def main():
     simulator = harness.Simulator(**options)
     store = tempfile.mkdtemp(prefix="measure-store.")
     try:
-        result, peak_kib = run_measured(simulator.host, known.switch, store=store)
+        extra = {"MODEMPROBE_TIMEOUT": known.timeout} if known.timeout else None
+        result, peak_kib = run_measured(simulator.host, known.switch, store=store, extra_env=extra)
     finally:
         simulator.stop()
         shutil.rmtree(store, ignore_errors=True)

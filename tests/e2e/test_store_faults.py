@@ -7,6 +7,7 @@ import ctypes
 import errno
 import os
 import subprocess
+import threading
 import time
 import unittest
 
@@ -409,10 +410,14 @@ class FullDiskTest(StoreFaultTestCase):
 
 
 class KilledWhileSavingTest(StoreFaultTestCase):
-    """The probe killed at any moment of its run, a save included: each value
-    file holds the old value or the new one, whole."""
+    """The probe killed at any moment of its run, a save included, while
+    another process reads the values: each value file holds the old value or
+    the new one, whole, at every moment. Saves are not synced to the disk,
+    so this is the whole of what a killed writer may leave."""
 
-    KILLS = 40
+    KILLS = 80
+    # Bounded whatever the machine's speed.
+    MAX_SECONDS = 60
 
     def test_killed_runs_never_tear_a_value(self):
         store = self.new_store()
@@ -425,22 +430,49 @@ class KilledWhileSavingTest(StoreFaultTestCase):
             "LastRX": {hex_line(-2.5), hex_line(1.5)},
             "LastMER": {hex_line(35.5), hex_line(38.25)},
         }
-        # A whole run takes some milliseconds; kill at spread-out moments
-        # within it, the saves included.
-        delays = [i * 0.006 for i in range(self.KILLS)]
-        for delay in delays:
-            harness.require_private_network()
-            process = subprocess.Popen([harness.PROBE, "-LEVELS"], env=env, stdin=subprocess.DEVNULL,
-                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            time.sleep(delay)
-            process.kill()
-            process.wait()
-            values = snapshot(directory)
-            for name, choices in allowed.items():
-                self.assertIn(values.get(name), choices, "%s after a kill at %.3f s" % (name, delay))
-            self.assertIsNotNone(parse_hex_line(values.get("LastReport", b"")), "LastReport")
-        # A run that is left alone still works with what the kills left.
+        torn = []
+        reads = [0]
+        stop = threading.Event()
+
+        def read_values():
+            while not stop.is_set():
+                for name in VALUE_NAMES:
+                    with open(os.path.join(directory, name), "rb") as f:
+                        data = f.read()
+                    reads[0] += 1
+                    whole = data in allowed[name] if name in allowed else parse_hex_line(data) is not None
+                    if not whole and len(torn) < 10:
+                        torn.append((name, data))
+
+        reader = threading.Thread(target=read_values)
+        reader.start()
+        try:
+            # A whole run takes some milliseconds; kill at spread-out moments
+            # within it, the saves included.
+            ends = time.monotonic() + self.MAX_SECONDS
+            for kill in range(self.KILLS):
+                if time.monotonic() > ends:
+                    break
+                delay = kill * 0.003
+                harness.require_private_network()
+                process = subprocess.Popen([harness.PROBE, "-LEVELS"], env=env, stdin=subprocess.DEVNULL,
+                                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                time.sleep(delay)
+                process.kill()
+                process.wait()
+                values = snapshot(directory)
+                for name, choices in allowed.items():
+                    self.assertIn(values.get(name), choices, "%s after a kill at %.3f s" % (name, delay))
+                self.assertIsNotNone(parse_hex_line(values.get("LastReport", b"")), "LastReport")
+        finally:
+            stop.set()
+            reader.join()
+        self.assertEqual(torn, [], "a reader saw a torn value")
+        self.assertGreater(reads[0], 0)
+        # A run that is left alone still works with what the kills left, and
+        # so does one that bridges from it.
         self.assertCleanReport(self.run_quick(simulator, "-LEVELS", store=store), GOOD_LEVELS)
+        self.assertCleanReport(self.run_quick(self.start_simulator(fault="refuse"), "-SNR", store=store), GOOD_SNR)
 
     # Known fault: a save killed between creating its temporary file and
     # renaming it leaves that file behind for good (22 of 200 runs killed at

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "modem/fetch.h"
 
@@ -120,6 +121,70 @@ class OneShotServer {
   std::thread thread_;
 };
 
+// Accepts one connection on 127.0.0.1 and answers each request on it with
+// the next of |responses|; then, or when |responses| runs out, stays silent
+// until the client hangs up (at most 10 s).
+class ConnectionServer {
+ public:
+  explicit ConnectionServer(std::vector<std::string> responses)
+      : responses_(std::move(responses)), listener_(socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    if (bind(listener_.get(), reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+        listen(listener_.get(), 4) != 0 ||
+        getsockname(listener_.get(), reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+      return;
+    }
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this] { Serve(); });
+  }
+
+  ~ConnectionServer() {
+    if (thread_.joinable()) thread_.join();
+  }
+
+  std::string Url(const std::string& path = "/cgi-bin/page") const {
+    return "http://127.0.0.1:" + std::to_string(port_) + path;
+  }
+  // Requests read, once the client is gone.
+  int requests() const { return requests_; }
+
+ private:
+  void Serve() {
+    pollfd waiting = {listener_.get(), POLLIN, 0};
+    if (poll(&waiting, 1, 10000) != 1) return;
+    ScopedFd connection(accept(listener_.get(), nullptr, nullptr));
+    if (connection.get() < 0) return;
+    std::string received;
+    char chunk[1024];
+    for (;;) {
+      const std::size_t head_end = received.find("\r\n\r\n");
+      if (head_end != std::string::npos) {
+        received.erase(0, head_end + 4);
+        if (static_cast<std::size_t>(requests_) < responses_.size()) {
+          const std::string& response = responses_[requests_];
+          send(connection.get(), response.data(), response.size(), MSG_NOSIGNAL);
+        }
+        ++requests_;
+        continue;
+      }
+      pollfd reading = {connection.get(), POLLIN, 0};
+      if (poll(&reading, 1, 10000) != 1) return;
+      const ssize_t got = recv(connection.get(), chunk, sizeof(chunk), 0);
+      if (got <= 0) return;
+      received.append(chunk, static_cast<std::size_t>(got));
+    }
+  }
+
+  const std::vector<std::string> responses_;
+  ScopedFd listener_;
+  int port_ = 0;
+  int requests_ = 0;
+  std::thread thread_;
+};
+
 class FetchPosixTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -207,6 +272,62 @@ TEST_F(FetchPosixTest, EndlessBodyKeepsExactlyTheFirstMaxBodyBytes) {
   for (std::size_t i = 0; i < buffer.size(); ++i) {
     if (buffer[i] != OneShotServer::FillerByte(i)) FAIL() << "byte " << i << " out of order";
   }
+}
+
+TEST_F(FetchPosixTest, GivesUpAtTheDeadlineWhateverTheServerDoes) {
+  using std::chrono::milliseconds;
+  const struct {
+    const char* name;
+    std::vector<std::string> responses;
+    bool responded;
+  } cases[] = {
+      {"silent after the request", {}, false},
+      {"silent after the headers", {"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n"}, true},
+      {"silent within the body",
+       {"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n0123456789"},
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ConnectionServer server(c.responses);
+    ByteBuffer buffer = kEarlier;
+    const auto started = std::chrono::steady_clock::now();
+    const FetchResult result =
+        NewHttpFetcher()->FetchPage(server.Url(), buffer, started + milliseconds(300));
+    const auto took = std::chrono::steady_clock::now() - started;
+    EXPECT_GE(took, milliseconds(290));
+    EXPECT_LT(took, milliseconds(3000));  // slack for a busy machine
+    EXPECT_EQ(result.responded, c.responded);
+    EXPECT_FALSE(result.error.empty());
+    EXPECT_EQ(buffer.size(), kEarlier.size() + result.bytes);
+  }
+}
+
+TEST_F(FetchPosixTest, ADeadlineAlreadyPastEndsTheFetchAtOnce) {
+  ConnectionServer server({});
+  ByteBuffer buffer = kEarlier;
+  const auto started = std::chrono::steady_clock::now();
+  const FetchResult result = NewHttpFetcher()->FetchPage(server.Url(), buffer, started);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+  EXPECT_FALSE(result.responded);
+  EXPECT_EQ(buffer, kEarlier);
+}
+
+TEST_F(FetchPosixTest, TheSecondPageTakesTheFirstPagesConnection) {
+  // The server accepts one connection only: a second one would never be
+  // answered and the second fetch would run into its deadline.
+  ConnectionServer server({"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nup",
+                           "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\ndown"});
+  std::unique_ptr<Fetcher> fetcher = NewHttpFetcher();
+  const Deadline deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  ByteBuffer up;
+  ByteBuffer down;
+  EXPECT_TRUE(fetcher->FetchPage(server.Url("/up"), up, deadline).responded);
+  const FetchResult second = fetcher->FetchPage(server.Url("/down"), down, deadline);
+  EXPECT_TRUE(second.responded) << second.error;
+  EXPECT_EQ(up, Bytes("up"));
+  EXPECT_EQ(down, Bytes("down"));
+  fetcher.reset();  // hangs up
 }
 
 }  // namespace

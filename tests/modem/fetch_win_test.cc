@@ -14,10 +14,13 @@
 namespace {
 
 // Serves one canned response to every connection on 127.0.0.1 until it is
-// destroyed; records the first request's head.
+// destroyed; records the first request's head. A server that holds on keeps
+// each connection open after its response, silent, until the client hangs
+// up or the server is destroyed.
 class LoopbackServer {
  public:
-  explicit LoopbackServer(std::string response) : response_(std::move(response)) {
+  explicit LoopbackServer(std::string response, bool hold_on = false)
+      : response_(std::move(response)), hold_on_(hold_on) {
     WSADATA data;
     started_ = WSAStartup(MAKEWORD(2, 2), &data) == 0;
     listener_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
@@ -36,8 +39,14 @@ class LoopbackServer {
   }
 
   ~LoopbackServer() {
-    // Closing the listener ends the accept loop.
+    // Closing the listener ends the accept loop; shutting a held connection
+    // down ends the wait on it.
     if (listener_ != INVALID_SOCKET) closesocket(listener_);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stopping_ = true;
+      if (held_ != INVALID_SOCKET) shutdown(held_, SD_BOTH);
+    }
     if (thread_.joinable()) thread_.join();
     if (started_) WSACleanup();
   }
@@ -72,12 +81,29 @@ class LoopbackServer {
         if (put <= 0) break;  // The client stopped reading.
         sent += static_cast<std::size_t>(put);
       }
+      if (hold_on_) Hold(connection);
       shutdown(connection, SD_BOTH);
       closesocket(connection);
     }
   }
 
+  void Hold(SOCKET connection) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (stopping_) return;
+      held_ = connection;
+    }
+    char chunk[1024];
+    while (recv(connection, chunk, sizeof(chunk), 0) > 0) {
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    held_ = INVALID_SOCKET;
+  }
+
   const std::string response_;
+  const bool hold_on_;
+  bool stopping_ = false;
+  SOCKET held_ = INVALID_SOCKET;
   bool started_ = false;
   SOCKET listener_ = INVALID_SOCKET;
   int port_ = 0;
@@ -183,6 +209,35 @@ TEST(FetchWinTest, CutsARunawayBodyAtTheCap) {
   EXPECT_NE(result.error.find("cut off"), std::string::npos) << result.error;
   ASSERT_EQ(buffer.size(), kMaxBodyBytes);
   EXPECT_TRUE(buffer == ByteBuffer(body.begin(), body.begin() + kMaxBodyBytes));
+}
+
+TEST(FetchWinTest, GivesUpAtTheDeadlineWhateverTheServerDoes) {
+  using std::chrono::milliseconds;
+  const struct {
+    const char* name;
+    std::string response;
+    bool responded;
+  } cases[] = {
+      {"silent after the request", "", false},
+      {"silent after the headers", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n", true},
+  };
+  int path_number = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoopbackServer server(c.response, /*hold_on=*/true);
+    ASSERT_NE(server.port(), 0);
+    ByteBuffer buffer = kEarlierBytes;
+    const std::string path = "/silent" + std::to_string(++path_number);
+    const auto started = std::chrono::steady_clock::now();
+    const FetchResult result =
+        NewHttpFetcher()->FetchPage(Url(server.port(), path), buffer, started + milliseconds(500));
+    const auto took = std::chrono::steady_clock::now() - started;
+    EXPECT_GE(took, milliseconds(490));
+    EXPECT_LT(took, milliseconds(5000));  // slack for a slow emulator
+    EXPECT_EQ(result.responded, c.responded);
+    EXPECT_FALSE(result.error.empty());
+    EXPECT_EQ(buffer.size(), kEarlierBytes.size() + result.bytes);
+  }
 }
 
 }  // namespace
