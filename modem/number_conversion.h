@@ -6,8 +6,8 @@
 #include "modem/types.h"
 
 // Converts ANSI |text|: spaces (0x20), optional sign, digits with an optional
-// fraction part, optional exponent (E or e, sign, digits read while below
-// 500), spaces. The fraction follows one separator: a point, or the user's
+// fraction, optional exponent (E or e, sign, digits read while below 500),
+// spaces. The fraction follows one separator: a point, or the user's
 // |decimal_separator|; the modem writes points whatever the reader's regional
 // settings are. Anything else, overflow or an invalid operation fails and
 // leaves |value| untouched. Text after a 00 byte is ignored.
