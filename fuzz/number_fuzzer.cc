@@ -17,11 +17,12 @@ constexpr Extended kUntouched = -12345.678L;
 
 bool IsNumberCharacter(char c, char decimal_separator) {
   return (c >= '0' && c <= '9') || c == ' ' || c == '+' || c == '-' || c == 'e' || c == 'E' ||
-         c == decimal_separator;
+         c == '.' || c == decimal_separator;
 }
 
-// What the C library makes of an accepted text once its separator is a point:
-// an independent, correctly rounded reading of the same digits. Spaces go;
+// What the C library makes of an accepted text, its separator (regional or
+// point) written as a point: an independent, correctly rounded reading of the
+// same digits. Spaces go;
 // a lone separator (no digits at all) reads as 0.
 Extended LibraryValue(std::string_view text, char decimal_separator) {
   std::string normalised;
@@ -81,8 +82,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CheckWithSeparator(text, '.');
   CheckWithSeparator(text, ',');
 
-  // Without either separator in the text, the choice of separator is moot.
-  if (text.find_first_of(".,") == std::string_view::npos) {
+  // The point is read whatever the regional separator: without a comma in
+  // the text, a comma locale reads it as a point locale does.
+  if (text.find(',') == std::string_view::npos) {
     Extended with_point;
     Extended with_comma;
     const bool point = CheckConversion(text, '.', with_point);

@@ -106,7 +106,7 @@ bool TextToExtended(std::string_view text, char decimal_separator, Extended& val
 
   bool has_separator = false;
   std::string_view fraction;
-  if (i < size && text[i] == decimal_separator) {
+  if (i < size && (text[i] == '.' || text[i] == decimal_separator)) {
     has_separator = true;
     const std::size_t fraction_begin = ++i;
     while (i < size && IsDigit(text[i])) ++i;

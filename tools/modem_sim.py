@@ -187,8 +187,9 @@ class Simulator:
         self.log_lock = threading.Lock()
         self.log_file = open(args.log, "a", encoding="utf-8") if args.log else None
         eol = EOLS[args.eol]
-        up_lines, up_row = upstream_lines(_values(args.tx))
-        down_lines, down_row = downstream_lines(_values(args.rx), _values(args.mer))
+        cells = _comma_cells if args.separator == "comma" else _values
+        up_lines, up_row = upstream_lines(cells(args.tx))
+        down_lines, down_row = downstream_lines(cells(args.rx), cells(args.mer))
         self.pages = {
             UPSTREAM_PATH: Page(up_lines, up_row, args.cut_after_cells[0], eol, args.bom),
             DOWNSTREAM_PATH: Page(down_lines, down_row, args.cut_after_cells[1], eol, args.bom),
@@ -485,6 +486,10 @@ def _values(text):
     return [v for v in text.split(",")] if text else []
 
 
+def _comma_cells(text):
+    return [v.replace(".", ",") for v in _values(text)]
+
+
 def _cut_counts(text):
     up, _, down = text.partition(",")
     return int(up), int(down or up)
@@ -497,6 +502,8 @@ def parse_args(argv):
     p.add_argument("--tx", default=DEFAULT_TX, help="upstream power level cells, comma separated, verbatim")
     p.add_argument("--rx", default=DEFAULT_RX, help="downstream power level cells")
     p.add_argument("--mer", default=DEFAULT_MER, help="downstream RxMER cells")
+    p.add_argument("--separator", choices=("point", "comma"), default="point",
+                   help="decimal separator the cells are written with: comma makes 41.5 41,5")
     p.add_argument("--fault", choices=FAULTS, metavar="MODE", help="misbehaviour on both pages: " + ", ".join(FAULTS))
     p.add_argument("--upstream-fault", choices=FAULTS, metavar="MODE", default="none")
     p.add_argument("--downstream-fault", choices=FAULTS, metavar="MODE", default="none")

@@ -56,11 +56,14 @@ TEST(NumberConversionTest, AcceptsDecimalTextAtExtendedPrecision) {
       {"1e-4940", 1e-4940L},
       {"1e-4999", 0.0L},
   };
-  for (const AcceptedCase& c : cases) {
-    SCOPED_TRACE(c.text);
-    Extended value = kUntouched;
-    ASSERT_TRUE(TextToExtended(c.text, '.', value));
-    EXPECT_EQ(value, c.value);
+  // The modem writes points: a comma locale reads them the same.
+  for (const char separator : {'.', ','}) {
+    for (const AcceptedCase& c : cases) {
+      SCOPED_TRACE(testing::Message() << "'" << separator << "' " << c.text);
+      Extended value = kUntouched;
+      ASSERT_TRUE(TextToExtended(c.text, separator, value));
+      EXPECT_EQ(value, c.value);
+    }
   }
   Extended tenth = kUntouched;
   ASSERT_TRUE(TextToExtended("0.1", '.', tenth));
@@ -138,20 +141,44 @@ TEST(NumberConversionTest, KeepsTheSignOfZero) {
 }
 
 struct SeparatorCase {
+  char separator;
   std::string text;
   bool accepted;
   Extended value;
 };
 
-TEST(NumberConversionTest, UsesOnlyTheGivenSeparator) {
+TEST(NumberConversionTest, ReadsThePointAndTheRegionalSeparator) {
   const SeparatorCase cases[] = {
-      {"38,5", true, 38.5L}, {"38", true, 38.0L}, {",5e1", true, 5.0L},
-      {",", true, 0.0L},     {"38.5", false, 0},  {"1.000,5", false, 0},
+      // A comma locale reads the modem's points and its own commas alike.
+      {',', "38.6", true, 38.6L},
+      {',', "38,6", true, 38.6L},
+      {',', "  -41.5 ", true, -41.5L},
+      {',', "38", true, 38.0L},
+      {',', ".5e1", true, 5.0L},
+      {',', ",5e1", true, 5.0L},
+      {',', "5.", true, 5.0L},
+      {',', ".", true, 0.0L},
+      {',', ",", true, 0.0L},
+      // A separator beyond ASCII passes its low byte: U+066B gives 'k'.
+      {'k', "38k5", true, 38.5L},
+      {'k', "38.5", true, 38.5L},
+      // At most one separator, of either kind.
+      {',', "1.000,5", false, 0},
+      {',', "1,000.5", false, 0},
+      {',', "1,2,3", false, 0},
+      {',', "1.2.3", false, 0},
+      {',', "1.,5", false, 0},
+      {',', "38.5e1,5", false, 0},
+      {'k', "38k5.5", false, 0},
+      // A point locale reads as it always did: a comma is no separator.
+      {'.', "38.6", true, 38.6L},
+      {'.', "38,6", false, 0},
+      {'.', "1,000", false, 0},
   };
   for (const SeparatorCase& c : cases) {
-    SCOPED_TRACE(c.text);
+    SCOPED_TRACE(testing::Message() << "'" << c.separator << "' " << c.text);
     Extended value = kUntouched;
-    EXPECT_EQ(TextToExtended(c.text, ',', value), c.accepted);
+    EXPECT_EQ(TextToExtended(c.text, c.separator, value), c.accepted);
     EXPECT_EQ(value, c.accepted ? c.value : kUntouched);
   }
 }

@@ -102,14 +102,16 @@ TEST(TakeCellTest, RoundsTheSumToFloatAndRefusesOverflow) {
   }
 }
 
-TEST(TakeCellTest, AcceptsOnlyTheRegionalSeparator) {
+TEST(TakeCellTest, TakesThePointBesidesTheRegionalSeparator) {
   Reading sum = 0;
   std::int32_t count = 0;
-  EXPECT_FALSE(TakeCell(u"<td>38.5</td>", sum, count, ','));
+  EXPECT_TRUE(TakeCell(u"<td>38.5</td>", sum, count, ','));
   EXPECT_TRUE(TakeCell(u"<td>38,5</td>", sum, count, ','));
   EXPECT_TRUE(TakeCell(u"<td>38</td>", sum, count, ','));
-  EXPECT_EQ(sum, 76.5f);
-  EXPECT_EQ(count, 2);
+  EXPECT_FALSE(TakeCell(u"<td>1.000,5</td>", sum, count, ','));
+  EXPECT_FALSE(TakeCell(u"<td>38,5</td>", sum, count, '.'));
+  EXPECT_EQ(sum, 115.0f);
+  EXPECT_EQ(count, 3);
 }
 
 struct UpstreamCase {
@@ -335,20 +337,23 @@ TEST(ReadersOnPagesTest, ReadTheModemsPagesInEveryEncoding) {
       {"UTF-16BE", AsUtf16(WithLineEnds(kUpstreamPage, crlf), true),
        AsUtf16(WithLineEnds(kDownstreamPage, crlf), true)},
   };
-  for (const PageCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    TextLines lines;
-    DecodeBody(c.upstream, lines);
-    Reading tx = kStale;
-    EXPECT_TRUE(ReadUpstream(lines, tx, '.'));
-    EXPECT_EQ(tx, static_cast<Reading>(kUpstreamTx));
+  // The pages write points; a reader with a decimal comma reads them alike.
+  for (const char separator : {'.', ','}) {
+    for (const PageCase& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.name << ", separator '" << separator << "'");
+      TextLines lines;
+      DecodeBody(c.upstream, lines);
+      Reading tx = kStale;
+      EXPECT_TRUE(ReadUpstream(lines, tx, separator));
+      EXPECT_EQ(tx, static_cast<Reading>(kUpstreamTx));
 
-    DecodeBody(c.downstream, lines);
-    Reading rx = kStale;
-    Reading mer = kStale;
-    EXPECT_TRUE(ReadDownstream(lines, rx, mer, '.'));
-    EXPECT_EQ(rx, static_cast<Reading>(kDownstreamRx));
-    EXPECT_EQ(mer, static_cast<Reading>(kDownstreamMer));
+      DecodeBody(c.downstream, lines);
+      Reading rx = kStale;
+      Reading mer = kStale;
+      EXPECT_TRUE(ReadDownstream(lines, rx, mer, separator));
+      EXPECT_EQ(rx, static_cast<Reading>(kDownstreamRx));
+      EXPECT_EQ(mer, static_cast<Reading>(kDownstreamMer));
+    }
   }
 }
 
@@ -368,14 +373,6 @@ TEST(ReadersOnPagesTest, DamagedPagesYieldNothing) {
   tx = kStale;
   EXPECT_FALSE(ReadUpstream(lines, tx, '.'));
   EXPECT_EQ(tx, 0);
-
-  // Where the separator is a comma, the pages' decimal cells are no numbers.
-  DecodeBody(AsBytes(kDownstreamPage), lines);
-  Reading rx = kStale;
-  Reading mer = kStale;
-  EXPECT_FALSE(ReadDownstream(lines, rx, mer, ','));
-  EXPECT_EQ(rx, 0);
-  EXPECT_EQ(mer, 0);
 }
 
 }  // namespace
