@@ -54,9 +54,10 @@ struct CheckedReading {
   const PageRecord& page;
   const char* page_name;
   const ReadingThresholds& thresholds;
-  // Whether a stored stand-in is as old as the bridge says.
-  bool stored_age_known;
 };
+
+// The bridge's window in seconds.
+constexpr double kFreshSeconds = static_cast<double>(FreshnessWindow * 86400);
 
 // The note on a reading out of its range: which threshold, and which way.
 std::string RangeNote(int state, const ReadingThresholds& thresholds) {
@@ -73,8 +74,13 @@ int CheckReading(const CheckedReading& checked, std::vector<std::string>& texts,
                  std::vector<std::string>& performance) {
   const ReadingRecord& reading = checked.reading;
   std::string text = std::string(checked.name) + " ";
-  if (reading.source == ReadingSource::kStored && !checked.stored_age_known) {
-    texts.push_back(text + "missing (the stored one is of unknown age)");
+  // A good upstream page lets older downstream readings stand in for the
+  // four-line report; the check counts a stored reading only while the last
+  // good page before this run lies within the bridge's window.
+  const double age = ReadingAge(reading, checked.page);
+  if (reading.source == ReadingSource::kStored && !(age < kFreshSeconds)) {
+    texts.push_back(text + "missing (the last good page was read " +
+                    std::to_string(std::llround(age)) + " s ago)");
     return kCheckCritical;
   }
   if (!HasReading(reading)) {
@@ -95,8 +101,7 @@ int CheckReading(const CheckedReading& checked, std::vector<std::string>& texts,
   if (reading.source == ReadingSource::kStored) {
     // The age is that of the store's one time: the last good page, which
     // may have been the other one.
-    notes.push_back("stored; last good page " +
-                    std::to_string(std::llround(ReadingAge(reading, checked.page))) + " s ago");
+    notes.push_back("stored; last good page " + std::to_string(std::llround(age)) + " s ago");
   }
   if (state != kCheckOk) notes.push_back(RangeNote(state, checked.thresholds));
   for (std::size_t i = 0; i < notes.size(); ++i) text += (i == 0 ? " (" : "; ") + notes[i];
@@ -127,17 +132,10 @@ int ReadingState(double value, const ReadingThresholds& thresholds) {
 }
 
 CheckOutcome CheckReport(const RunRecord& record, const CheckThresholds& thresholds) {
-  // The store keeps one time for both pages. A good upstream page renews it
-  // before the downstream page's bridge looks at it, so stored downstream
-  // readings then pass as fresh whatever their age, and as 0 when none was
-  // ever stored: the check does not count them.
-  const bool downstream_age_known = !record.upstream.read;
   const CheckedReading readings[] = {
-      {"TX", "tx", "dBmV", record.tx, record.upstream, "upstream", thresholds.tx, true},
-      {"RX", "rx", "dBmV", record.rx, record.downstream, "downstream", thresholds.rx,
-       downstream_age_known},
-      {"MER", "mer", "dB", record.mer, record.downstream, "downstream", thresholds.mer,
-       downstream_age_known},
+      {"TX", "tx", "dBmV", record.tx, record.upstream, "upstream", thresholds.tx},
+      {"RX", "rx", "dBmV", record.rx, record.downstream, "downstream", thresholds.rx},
+      {"MER", "mer", "dB", record.mer, record.downstream, "downstream", thresholds.mer},
   };
   std::vector<std::string> texts;
   std::vector<std::string> performance;

@@ -72,15 +72,15 @@ class CheckReportTest(CheckTestCase):
         )
         failing.stop()
 
-        # A good upstream page renews the store's time, so the stored
-        # downstream readings could be of any age: they do not count.
+        # Only the downstream page fails: its stored readings stand in.
         downstream_failing = self.start_simulator(downstream_fault="404")
-        line = self.check(downstream_failing, code=2, store=store)
-        self.assertEqual(
+        line = self.check(downstream_failing, code=0, store=store)
+        self.assertRegex(
             line,
-            "MODEM CRITICAL - TX 42.25 dBmV, RX missing (the stored one is of unknown age), "
-            "MER missing (the stored one is of unknown age); downstream page not read: "
-            "no readings in the page (HTTP 404) | tx=42.25;35:51;30:54",
+            r"^MODEM OK - TX 42\.25 dBmV, RX 1\.5 dBmV%s, MER 38\.25 dB%s; "
+            r"downstream page not read: no readings in the page \(HTTP 404\) \| " % (stored, stored)
+            + re.escape(GOOD_PERFDATA)
+            + "$",
         )
         downstream_failing.stop()
 

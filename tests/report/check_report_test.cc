@@ -177,6 +177,9 @@ TEST(CheckReportTest, WholeStatusLines) {
   RunRecord no_mer_cells = GoodRun();
   no_mer_cells.mer = {0, ReadingSource::kNone, 0};
   RunRecord odd_error = DownstreamFailed(false, 0, "a|b\r\nc", false);
+  // A good upstream page lets two-hour-old downstream readings stand in.
+  RunRecord downstream_old = DownstreamFailed(true, 404, "", true);
+  downstream_old.downstream.bridge.age_seconds = 7200;
 
   const ReportCase cases[] = {
       {"fresh", GoodRun(), defaults,
@@ -195,11 +198,15 @@ TEST(CheckReportTest, WholeStatusLines) {
        "upstream page not read: no readings in the page (HTTP 500) | tx=44.75;35:51;30:54 "
        "rx=3;-7:7;-15:15 mer=38.25;33:;30:",
        kCheckOk},
-      {"stored downstream readings after a good upstream page have no known age",
-       DownstreamFailed(true, 404, "", true), defaults,
-       "MODEM CRITICAL - TX 44.75 dBmV, RX missing (the stored one is of unknown age), MER "
-       "missing (the stored one is of unknown age); downstream page not read: no readings in "
-       "the page (HTTP 404) | tx=44.75;35:51;30:54",
+      {"stored: the downstream page alone", DownstreamFailed(true, 404, "", true), defaults,
+       "MODEM OK - TX 44.75 dBmV, RX 3 dBmV (stored; last good page 0 s ago), MER 38.25 dB "
+       "(stored; last good page 0 s ago); downstream page not read: no readings in the page "
+       "(HTTP 404) | tx=44.75;35:51;30:54 rx=3;-7:7;-15:15 mer=38.25;33:;30:",
+       kCheckOk},
+      {"stored downstream readings older than the window do not count", downstream_old, defaults,
+       "MODEM CRITICAL - TX 44.75 dBmV, RX missing (the last good page was read 7200 s ago), "
+       "MER missing (the last good page was read 7200 s ago); downstream page not read: no "
+       "readings in the page (HTTP 404) | tx=44.75;35:51;30:54",
        kCheckCritical},
       {"failed connection, stale store", Unreachable(false), defaults,
        "MODEM CRITICAL - TX missing, RX missing, MER missing; upstream page not read: no "
