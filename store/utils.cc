@@ -51,7 +51,11 @@ double RoundedQuotient(std::uint64_t numerator, std::uint64_t denominator) {
   if (half_or_more) remainder -= denominator;
   const bool more_than_half = half_or_more && remainder != 0;
   if (more_than_half || (half_or_more && (mantissa & 1) != 0)) ++mantissa;
-  return std::ldexp(static_cast<double>(mantissa), -fraction_bits);
+  // Halving is exact this far above the subnormals; unlike ldexp it needs no
+  // math library.
+  double value = static_cast<double>(mantissa);
+  for (int i = 0; i < fraction_bits; ++i) value *= 0.5;
+  return value;
 }
 
 }  // namespace
