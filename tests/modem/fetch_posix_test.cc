@@ -48,6 +48,21 @@ class ScopedFd {
   int fd_;
 };
 
+// Binds |socket| to a free loopback port and, unless |backlog| is negative,
+// listens on it. The port, or 0 on failure.
+int ListenOnLoopback(int socket, int backlog) {
+  sockaddr_in address = {};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof(address);
+  if (bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+      (backlog >= 0 && listen(socket, backlog) != 0) ||
+      getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    return 0;
+  }
+  return ntohs(address.sin_port);
+}
+
 // Serves one connection on 127.0.0.1: reads the request head, sends
 // |response|, then |filler_bytes| bytes of a counting pattern, then closes.
 class OneShotServer {
@@ -56,16 +71,8 @@ class OneShotServer {
       : response_(std::move(response)),
         filler_bytes_(filler_bytes),
         listener_(socket(AF_INET, SOCK_STREAM, 0)) {
-    sockaddr_in address = {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    if (bind(listener_.get(), reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
-        listen(listener_.get(), 1) != 0 ||
-        getsockname(listener_.get(), reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-      return;
-    }
-    port_ = ntohs(address.sin_port);
+    port_ = ListenOnLoopback(listener_.get(), 1);
+    if (port_ == 0) return;
     thread_ = std::thread([this] { Serve(); });
   }
 
@@ -128,16 +135,8 @@ class ConnectionServer {
  public:
   explicit ConnectionServer(std::vector<std::string> responses)
       : responses_(std::move(responses)), listener_(socket(AF_INET, SOCK_STREAM, 0)) {
-    sockaddr_in address = {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    if (bind(listener_.get(), reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
-        listen(listener_.get(), 4) != 0 ||
-        getsockname(listener_.get(), reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-      return;
-    }
-    port_ = ntohs(address.sin_port);
+    port_ = ListenOnLoopback(listener_.get(), 4);
+    if (port_ == 0) return;
     thread_ = std::thread([this] { Serve(); });
   }
 
@@ -246,13 +245,9 @@ TEST_F(FetchPosixTest, ResponseOrNot) {
 TEST_F(FetchPosixTest, NothingListeningLeavesBufferUnchanged) {
   // A port held but not listening: connections to it are refused.
   ScopedFd held(socket(AF_INET, SOCK_STREAM, 0));
-  sockaddr_in address = {};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof(address);
-  ASSERT_EQ(bind(held.get(), reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
-  ASSERT_EQ(getsockname(held.get(), reinterpret_cast<sockaddr*>(&address), &length), 0);
-  const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/x";
+  const int port = ListenOnLoopback(held.get(), -1);
+  ASSERT_NE(port, 0);
+  const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/x";
 
   ByteBuffer buffer = kEarlier;
   const FetchResult result = Fetch(url, buffer);
