@@ -13,4 +13,8 @@ const char* __ubsan_default_options() { return "halt_on_error=1:print_stacktrace
 
 const char* __lsan_default_options() { return "exitcode=86"; }
 
+// glibc keeps the search path of a locale loaded through LOCPATH for the
+// life of the process; the comma-locale tests load one.
+const char* __lsan_default_suppressions() { return "leak:argz_add_sep\n"; }
+
 }  // extern "C"
