@@ -11,7 +11,7 @@ const char* __asan_default_options() {
 
 const char* __ubsan_default_options() { return "halt_on_error=1:print_stacktrace=1:exitcode=86"; }
 
-const char* __lsan_default_options() { return "exitcode=86"; }
+const char* __lsan_default_options() { return "exitcode=86:print_suppressions=0"; }
 
 // glibc keeps the search path of a locale loaded through LOCPATH for the
 // life of the process; the comma-locale tests load one.
