@@ -57,7 +57,7 @@ struct CheckedReading {
 };
 
 // The bridge's window in seconds.
-constexpr double kFreshSeconds = static_cast<double>(FreshnessWindow * 86400);
+constexpr double kFreshSeconds = static_cast<double>(FreshnessWindow * kSecondsPerDay);
 
 // The note on a reading out of its range: which threshold, and which way.
 std::string RangeNote(int state, const ReadingThresholds& thresholds) {

@@ -5,8 +5,6 @@
 
 namespace {
 
-constexpr Extended kSecondsPerDay = 86400;
-
 // A stored value can replace a reading only if a 32-bit float holds it.
 // Values the bridge saved always do; one beyond the float range (or an
 // infinity) can only come from an edited store, and narrowing it would give

@@ -9,6 +9,8 @@
 
 // 11 minutes as a day fraction.
 constexpr Extended FreshnessWindow = 11.0L / 1440.0L;
+// Ages are told in seconds.
+constexpr Extended kSecondsPerDay = 86400;
 
 // What the bridge did after a page that could not be read.
 struct BridgeDecision {
