@@ -5,10 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "app/command_line.h"
+#include "app/switches.h"
 #include "fuzz_check.h"
-#include "report/command_line.h"
-#include "report/report_lines.h"
-#include "report/switches.h"
 
 namespace {
 

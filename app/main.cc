@@ -1,0 +1,103 @@
+// modemprobe: reads the cable modem's status pages and prints the report a
+// grapher or monitor expects.
+#include <chrono>
+#include <cstdlib>
+#include <string>
+
+#include "app/command_line.h"
+#include "app/console.h"
+#include "app/process_start.h"
+#include "app/report.h"
+#include "app/threshold_switches.h"
+#include "app/usage.h"
+#include "formats/verbose_report.h"
+#include "modem/code_page.h"
+#include "modem/fetch.h"
+#include "modem/modem_address.h"
+#include "run/read_modem.h"
+#include "run/run_budget.h"
+#include "store/registry.h"
+#include "store/registry_variables.h"
+#include "store/utils.h"
+
+namespace {
+
+constexpr int kExitOutputFailed = 1;
+constexpr int kExitBadSetting = 2;
+
+// Text for people who asked for it (--help, --version): exit 0, or 1 when it
+// cannot be written.
+int PrintText(const std::string& text) {
+  std::unique_ptr<OutputSink> output = OpenStandardOutput();
+  if (output && output->Write(text.data(), text.size())) return EXIT_SUCCESS;
+  return kExitOutputFailed;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Read first, so the budget counts from as close to our start as we see.
+  const Deadline started = ProcessStartTime();
+  const Parameters parameters = CommandLineParameters(argc, argv);
+  if (WantsHelp(parameters)) return PrintText(UsageText());
+  if (WantsVersion(parameters)) return PrintText(VersionText());
+
+  const ReportMode mode = ChooseReportMode(parameters);
+  const bool check = mode == ReportMode::kCheck;
+  // A check reports its own trouble as UNKNOWN on standard output, as
+  // monitors expect; every other run on standard error.
+  auto refuse = [&](const std::string& why, int exit_code) {
+    if (check) {
+      std::unique_ptr<OutputSink> output = OpenStandardOutput();
+      WriteReport({{CheckUnknownLine(why)}, "\n", kCheckUnknown}, output.get());
+      return kCheckUnknown;
+    }
+    WriteErrorLine("modemprobe: " + why);
+    return exit_code;
+  };
+
+  CheckThresholds thresholds = DefaultCheckThresholds();
+  std::string threshold_error;
+  if (check && !ParseCheckThresholds(parameters, thresholds, threshold_error)) {
+    return refuse(threshold_error, kExitBadSetting);
+  }
+
+  std::string host;
+  if (!ChooseModemHost(std::getenv(kModemOverrideVariable), host)) {
+    return refuse(std::string(kModemOverrideVariable) +
+                      " must be a host name or address, optionally followed by :port",
+                  kExitBadSetting);
+  }
+
+  std::chrono::milliseconds budget = kDefaultRunBudget;
+  const char* budget_text = std::getenv(kRunBudgetVariable);
+  if (budget_text != nullptr && !ParseRunBudget(budget_text, budget)) {
+    return refuse(std::string(kRunBudgetVariable) +
+                      " must be a number of seconds, more than 0 and at most 600 (e.g. 10 or 2.5)",
+                  kExitBadSetting);
+  }
+
+  ChooseStoreLocation(RunningExecutablePath(), kPathDelimiters);
+  const char decimal_separator = ReadDecimalSeparator();
+
+  std::unique_ptr<OutputSink> output = OpenStandardOutput();
+  std::unique_ptr<Fetcher> fetcher = NewHttpFetcher();
+  std::unique_ptr<Registry> registry = NewSystemRegistry();
+  SystemClock clock;
+
+  const PageDeadlines deadlines = SplitRunBudget(started, std::chrono::steady_clock::now(), budget);
+  const RunContext context{*fetcher,           *registry,           clock, host, decimal_separator,
+                           deadlines.upstream, deadlines.downstream};
+  const RunRecord record = ReadModem(context);
+  const Report report = RenderReport(mode, thresholds, record);
+  const bool written = WriteReport(report, output.get());
+  if (WantsVerbose(parameters)) {
+    for (const std::string& line : VerboseLines(record)) WriteErrorLine(line);
+  }
+  if (!written) {
+    std::string reason = output ? output->LastError() : std::string("no standard output");
+    WriteErrorLine("modemprobe: cannot write to standard output: " + reason);
+    return check ? kCheckUnknown : kExitOutputFailed;
+  }
+  return report.exit_code;
+}

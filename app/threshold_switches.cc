@@ -1,0 +1,59 @@
+#include "app/threshold_switches.h"
+
+#include <string_view>
+
+namespace {
+
+constexpr char kThresholdNames[] = "-TXWARN, -TXCRIT, -RXWARN, -RXCRIT, -MERWARN, -MERCRIT";
+
+// The range a threshold parameter's name sets; null for any other name.
+AlertRange* RangeNamed(std::string_view name, CheckThresholds& thresholds) {
+  struct Named {
+    const char* name;
+    AlertRange& range;
+  };
+  const Named all[] = {
+      {"TXWARN", thresholds.tx.warning},   {"TXCRIT", thresholds.tx.critical},
+      {"RXWARN", thresholds.rx.warning},   {"RXCRIT", thresholds.rx.critical},
+      {"MERWARN", thresholds.mer.warning}, {"MERCRIT", thresholds.mer.critical},
+  };
+  for (const Named& named : all) {
+    if (SameTextIgnoringCase(name, named.name)) return &named.range;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool ParseCheckThresholds(const Parameters& parameters, CheckThresholds& thresholds,
+                          std::string& error) {
+  CheckThresholds parsed = DefaultCheckThresholds();
+  for (const std::string& parameter : parameters) {
+    if (parameter.size() < 2 || (parameter[0] != '-' && parameter[0] != '/')) continue;
+    const std::string_view text(parameter);
+    const std::size_t equals = text.find('=');
+    const std::string_view name =
+        text.substr(1, equals == std::string_view::npos ? std::string_view::npos : equals - 1);
+    AlertRange* range = RangeNamed(name, parsed);
+    if (equals == std::string_view::npos) {
+      // Other switches go their own way; a threshold's name alone is a
+      // threshold missing its range.
+      if (range == nullptr) continue;
+      error = parameter + ": a threshold needs =range";
+      return false;
+    }
+    // No other switch takes a value, so a name with '=' is a threshold, and
+    // a misspelt one must not leave the default silently in force.
+    if (range == nullptr) {
+      error = parameter + ": no such threshold (" + kThresholdNames + ")";
+      return false;
+    }
+    std::string why;
+    if (!ParseAlertRange(text.substr(equals + 1), *range, why)) {
+      error = parameter + ": " + why;
+      return false;
+    }
+  }
+  thresholds = parsed;
+  return true;
+}

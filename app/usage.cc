@@ -1,0 +1,36 @@
+#include "app/usage.h"
+
+#include "modem/modem_address.h"
+
+std::string UsageText() {
+  return std::string(
+             "Usage: modemprobe [-SNR | -LEVELS | -CHECK [thresholds] | -PROMETHEUS | -JSON] "
+             "[-VERBOSE]\n"
+             "Reads the cable modem's status pages and reports the upstream transmit level (TX),\n"
+             "the downstream receive level (RX) and the modulation error ratio (MER).\n"
+             "Switches start with - or / and match in any case; the first of this list decides.\n"
+             "  -SNR         MRTG report: MER x 1000, 0, 0, 0 (CR LF line ends)\n"
+             "  -LEVELS      MRTG report: (RX + 20) x 1000 (0 unless TX > 10), TX x 1000, 0, 0\n"
+             "  -CHECK       monitoring plugin: status line and performance data; exit 0 OK,\n"
+             "               1 WARNING, 2 CRITICAL, 3 UNKNOWN. A reading the run lacks is "
+             "CRITICAL.\n"
+             "  -PROMETHEUS  Prometheus text format: modem_upstream_tx_dbmv,\n"
+             "               modem_downstream_rx_dbmv, modem_downstream_mer_db,\n"
+             "               modem_page_read{page}, modem_reading_age_seconds{page}\n"
+             "  -JSON        one JSON object: per page read, source, age_seconds, readings, error\n"
+             "  -VERBOSE     what the run did, on standard error\n"
+             "  (none)       read the modem and keep the readings, print nothing\n"
+             "Thresholds for -CHECK, in plugin range syntax ([@]start:end, ~ for minus infinity):\n"
+             "  -TXWARN=35:51   -TXCRIT=30:54     TX, dBmV\n"
+             "  -RXWARN=-7:7    -RXCRIT=-15:15    RX, dBmV\n"
+             "  -MERWARN=33:    -MERCRIT=30:      MER, dB\n"
+             "Environment:\n"
+             "  MODEMPROBE_MODEM    host or host:port of the modem (built in: ") +
+         BuiltInModemAddress() +
+         ")\n"
+         "  MODEMPROBE_TIMEOUT  seconds the whole run may take (default 10)\n"
+         "A page that fails within 11 minutes of a good one reports the stored readings.\n"
+         "  --help, -h, /?  this text;  --version  the version\n";
+}
+
+std::string VersionText() { return std::string("modemprobe ") + MODEMPROBE_VERSION + "\n"; }

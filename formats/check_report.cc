@@ -1,0 +1,176 @@
+#include "formats/check_report.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "formats/number_text.h"
+
+namespace {
+
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+
+const char* StateWord(int state) {
+  switch (state) {
+    case kCheckOk:
+      return "OK";
+    case kCheckWarning:
+      return "WARNING";
+    case kCheckCritical:
+      return "CRITICAL";
+  }
+  return "UNKNOWN";
+}
+
+// Text from outside (the HTTP client's words, a parameter) made fit for the
+// status line: a '|' would start the performance data there, and a line end
+// would end the line.
+std::string PluginText(std::string text) {
+  for (char& c : text) {
+    if (c == '|') {
+      c = '/';
+    } else if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
+      c = ' ';
+    }
+  }
+  return text;
+}
+
+// The reading as the performance data prints it, so that the state agrees
+// with anyone judging the printed value: 33.1 is what a MER of 33.1 dB shows,
+// though its float lies just below.
+double PrintedValue(Reading value) {
+  const std::string text = ShortestDecimal(value);
+  double printed = value;
+  std::from_chars(text.data(), text.data() + text.size(), printed);
+  return printed;
+}
+
+struct CheckedReading {
+  const char* name;
+  const char* label;
+  const char* unit;
+  const ReadingRecord& reading;
+  const PageRecord& page;
+  const char* page_name;
+  const ReadingThresholds& thresholds;
+};
+
+// The bridge's window in seconds.
+constexpr double kFreshSeconds = static_cast<double>(FreshnessWindow * kSecondsPerDay);
+
+// The note on a reading out of its range: which threshold, and which way.
+std::string RangeNote(int state, const ReadingThresholds& thresholds) {
+  AlertRange range = state == kCheckCritical ? thresholds.critical : thresholds.warning;
+  const char* side = range.alert_inside ? "inside " : "outside ";
+  range.alert_inside = false;
+  return std::string(state == kCheckCritical ? "critical: " : "warning: ") + side +
+         RangeText(range);
+}
+
+// Adds |checked| to the status text and the performance data; returns its
+// state.
+int CheckReading(const CheckedReading& checked, std::vector<std::string>& texts,
+                 std::vector<std::string>& performance) {
+  const ReadingRecord& reading = checked.reading;
+  std::string text = std::string(checked.name) + " ";
+  // A good upstream page lets older downstream readings stand in for the
+  // four-line report; the check counts a stored reading only while the last
+  // good page before this run lies within the bridge's window.
+  const double age = ReadingAge(reading, checked.page);
+  if (reading.source == ReadingSource::kStored && !(age < kFreshSeconds)) {
+    texts.push_back(text + "missing (the last good page was read " +
+                    std::to_string(std::llround(age)) + " s ago)");
+    return kCheckCritical;
+  }
+  if (!HasReading(reading)) {
+    // Without its page the line or the modem is down: the page's own note
+    // says why. A page that was read simply had no cells for it.
+    text += "missing";
+    if (checked.page.read) {
+      text += std::string(" (no cells in the ") + checked.page_name + " page)";
+    }
+    texts.push_back(text);
+    return kCheckCritical;
+  }
+
+  const std::string value = ShortestDecimal(reading.value);
+  const int state = ReadingState(PrintedValue(reading.value), checked.thresholds);
+  text += value + " " + checked.unit;
+  std::vector<std::string> notes;
+  if (reading.source == ReadingSource::kStored) {
+    // The age is that of the store's one time: the last good page, which
+    // may have been the other one.
+    notes.push_back("stored; last good page " + std::to_string(std::llround(age)) + " s ago");
+  }
+  if (state != kCheckOk) notes.push_back(RangeNote(state, checked.thresholds));
+  for (std::size_t i = 0; i < notes.size(); ++i) text += (i == 0 ? " (" : "; ") + notes[i];
+  if (!notes.empty()) text += ")";
+  texts.push_back(text);
+
+  performance.push_back(std::string(checked.label) + "=" + value + ";" +
+                        RangeText(checked.thresholds.warning) + ";" +
+                        RangeText(checked.thresholds.critical));
+  return state;
+}
+
+std::string Joined(const std::vector<std::string>& parts, const char* separator) {
+  std::string joined;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (i > 0) joined += separator;
+    joined += parts[i];
+  }
+  return joined;
+}
+
+}  // namespace
+
+CheckThresholds DefaultCheckThresholds() {
+  CheckThresholds thresholds;
+  thresholds.tx = {{35, 51}, {30, 54}};
+  thresholds.rx = {{-7, 7}, {-15, 15}};
+  thresholds.mer = {{33, kInfinity}, {30, kInfinity}};
+  return thresholds;
+}
+
+int ReadingState(double value, const ReadingThresholds& thresholds) {
+  if (RangeAlerts(thresholds.critical, value)) return kCheckCritical;
+  if (RangeAlerts(thresholds.warning, value)) return kCheckWarning;
+  return kCheckOk;
+}
+
+CheckOutcome CheckReport(const RunRecord& record, const CheckThresholds& thresholds) {
+  const CheckedReading readings[] = {
+      {"TX", "tx", "dBmV", record.tx, record.upstream, "upstream", thresholds.tx},
+      {"RX", "rx", "dBmV", record.rx, record.downstream, "downstream", thresholds.rx},
+      {"MER", "mer", "dB", record.mer, record.downstream, "downstream", thresholds.mer},
+  };
+  std::vector<std::string> texts;
+  std::vector<std::string> performance;
+  int state = kCheckOk;
+  for (const CheckedReading& checked : readings) {
+    const int reading_state = CheckReading(checked, texts, performance);
+    if (reading_state > state) state = reading_state;
+  }
+
+  std::string line = std::string("MODEM ") + StateWord(state) + " - " + Joined(texts, ", ");
+  // Why a reading is stored or missing: its page could not be read.
+  const std::pair<const char*, const PageRecord*> pages[] = {{"upstream", &record.upstream},
+                                                             {"downstream", &record.downstream}};
+  for (const auto& [name, page] : pages) {
+    if (!page->read) {
+      line += std::string("; ") + name + " page not read: " + PluginText(PageError(*page));
+    }
+  }
+  // A missing reading has no value to give; it is left out rather than
+  // written as U, which not every reader of performance data takes.
+  if (!performance.empty()) line += " | " + Joined(performance, " ");
+  return {{line}, state};
+}
+
+std::string CheckUnknownLine(const std::string& why) {
+  return "MODEM UNKNOWN - " + PluginText(why);
+}

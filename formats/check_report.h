@@ -1,0 +1,43 @@
+// -CHECK: a monitoring plugin's status line, performance data and exit code.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "formats/alert_range.h"
+#include "run/run_record.h"
+
+// Plugin exit codes, which are the state.
+constexpr int kCheckOk = 0;
+constexpr int kCheckWarning = 1;
+constexpr int kCheckCritical = 2;
+constexpr int kCheckUnknown = 3;
+
+struct ReadingThresholds {
+  AlertRange warning;
+  AlertRange critical;
+};
+
+struct CheckThresholds {
+  ReadingThresholds tx;
+  ReadingThresholds rx;
+  ReadingThresholds mer;
+};
+
+// Commonly cited DOCSIS 3.0 figures: TX 35:51 / 30:54 dBmV, RX -7:7 /
+// -15:15 dBmV, MER 33: / 30: dB.
+CheckThresholds DefaultCheckThresholds();
+
+// kCheckCritical when the critical range alerts on |value|, else
+// kCheckWarning when the warning range does, else kCheckOk.
+int ReadingState(double value, const ReadingThresholds& thresholds);
+
+struct CheckOutcome {
+  std::vector<std::string> lines;
+  int exit_code = kCheckUnknown;
+};
+
+CheckOutcome CheckReport(const RunRecord& record, const CheckThresholds& thresholds);
+
+// The status line for the probe's own trouble: "MODEM UNKNOWN - " + |why|.
+std::string CheckUnknownLine(const std::string& why);

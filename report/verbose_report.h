@@ -1,9 +1,0 @@
-// -VERBOSE: what the run did, a line per step, for standard error.
-#pragma once
-
-#include <string>
-#include <vector>
-
-#include "report/run_record.h"
-
-std::vector<std::string> VerboseLines(const RunRecord& record);

@@ -1,0 +1,60 @@
+#include "run/read_modem.h"
+
+#include "modem/body_decoding.h"
+#include "modem/modem_address.h"
+#include "modem/readers.h"
+#include "store/bridge.h"
+
+namespace {
+
+// Where reading |index| of a page came from, once the bridge has acted. A
+// stand-in from a store that never held a reading is only its default 0.
+ReadingSource SourceOf(const BridgeDecision& bridge, int index, std::int32_t cells) {
+  if (bridge.replaced[index]) {
+    return bridge.anything_stored ? ReadingSource::kStored : ReadingSource::kNone;
+  }
+  return cells > 0 ? ReadingSource::kPage : ReadingSource::kNone;
+}
+
+}  // namespace
+
+RunRecord ReadModem(const RunContext& context) {
+  RunRecord record;
+  Bridge bridge(context.registry, context.clock);  // point A
+  record.store_location = bridge.StoreLocation();
+  CellCounts cells;
+
+  // One list and one buffer serve both pages in turn; both are gone by the
+  // time the record is returned.
+  TextLines lines;
+  ByteBuffer buffer;
+
+  PageRecord& up = record.upstream;
+  up.url = PageUrl(context.modem_host, kUpstreamPath);
+  up.fetch = context.fetcher.FetchPage(up.url, buffer, context.upstream_deadline);
+  if (up.fetch.responded) {
+    DecodeBody(buffer, lines);
+    up.read = ReadUpstream(lines, record.tx.value, context.decimal_separator, &cells);
+  }
+  up.bridge = bridge.AfterUpstream(up.read, record.tx.value);  // point B
+
+  lines.clear();
+  buffer.clear();
+  PageRecord& down = record.downstream;
+  down.url = PageUrl(context.modem_host, kDownstreamPath);
+  down.fetch = context.fetcher.FetchPage(down.url, buffer, context.downstream_deadline);
+  if (down.fetch.responded) {
+    DecodeBody(buffer, lines);
+    down.read =
+        ReadDownstream(lines, record.rx.value, record.mer.value, context.decimal_separator, &cells);
+  }
+  down.bridge = bridge.AfterDownstream(down.read, record.rx.value, record.mer.value);  // point C
+
+  record.tx.cells = cells.tx;
+  record.rx.cells = cells.rx;
+  record.mer.cells = cells.mer;
+  record.tx.source = SourceOf(up.bridge, 0, cells.tx);
+  record.rx.source = SourceOf(down.bridge, 0, cells.rx);
+  record.mer.source = SourceOf(down.bridge, 1, cells.mer);
+  return record;
+}

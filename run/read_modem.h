@@ -1,0 +1,24 @@
+// One run: both pages, the bridge, and the record of what happened.
+#pragma once
+
+#include <string>
+
+#include "modem/fetch.h"
+#include "run/run_record.h"
+#include "store/registry.h"
+#include "store/utils.h"
+
+struct RunContext {
+  Fetcher& fetcher;
+  Registry& registry;
+  Clock& clock;
+  std::string modem_host;  // host or host:port
+  char decimal_separator;
+  // Each page is given up at its deadline; the upstream one comes first so a
+  // silent upstream page leaves the downstream page its share of the time.
+  Deadline upstream_deadline{};
+  Deadline downstream_deadline{};
+};
+
+// Reads both pages with the bridge at points A, B and C.
+RunRecord ReadModem(const RunContext& context);

@@ -1,0 +1,256 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/report.h"
+#include "formats/verbose_report.h"
+#include "run/read_modem.h"
+#include "tests/store/fake_store.h"
+
+namespace {
+
+const char kHost[] = "127.0.0.1:8080";
+const char kUpstreamUrl[] = "http://127.0.0.1:8080/cgi-bin/VmRouterStatusUpstreamCfgCgi";
+const char kDownstreamUrl[] = "http://127.0.0.1:8080/cgi-bin/VmRouterStatusDownstreamCfgCgi";
+
+// TX 40.5 and 43.5 average to 42.
+const char kUpstreamPage[] =
+    "<tr>\r\n<td>Power Level (dBmV)</td>\r\n<td>40.5</td>\r\n<td>43.5</td>\r\n"
+    "<tr>\r\n<td>T1 Timeouts</td>\r\n<td>99.0</td>\r\n";
+// RX 1.5 and 2.5 average to 2; MER 38.5 and 38.7 to 38.6.
+const char kDownstreamPage[] =
+    "<tr>\r\n<td>Power Level (dBmV)</td>\r\n<td>1.5</td>\r\n<td>2.5</td>\r\n"
+    "<tr>\r\n<td>RxMER (dB)</td>\r\n<td>38.5</td>\r\n<td>38.7</td>\r\n"
+    "<tr>\r\n<td>Pre RS Errors</td>\r\n<td>12.0</td>\r\n";
+
+// Serves bodies by URL; a URL without a body gets no response.
+class FakeFetcher : public Fetcher {
+ public:
+  FetchResult FetchPage(const std::string& url, ByteBuffer& buffer, Deadline) override {
+    requested.push_back(url);
+    FetchResult result;
+    auto it = pages.find(url);
+    if (it == pages.end()) {
+      result.error = "Could not connect to server";
+      return result;
+    }
+    buffer.insert(buffer.end(), it->second.begin(), it->second.end());
+    result.responded = true;
+    result.http_status = 200;
+    result.bytes = it->second.size();
+    return result;
+  }
+  std::map<std::string, std::string> pages;
+  std::vector<std::string> requested;
+};
+
+class FakeSink : public OutputSink {
+ public:
+  bool IsConsole() const override { return false; }
+  bool Write(const char* data, std::size_t size) override {
+    if (fail) return false;
+    written.append(data, size);
+    return true;
+  }
+  std::string LastError() const override { return "broken"; }
+  std::string written;
+  bool fail = false;
+};
+
+class RunTest : public ::testing::Test {
+ protected:
+  void ServeBothPages() {
+    fetcher.pages[kUpstreamUrl] = kUpstreamPage;
+    fetcher.pages[kDownstreamUrl] = kDownstreamPage;
+  }
+
+  // One run with |parameters|; returns what reached standard output.
+  std::string Run(const Parameters& parameters) {
+    FakeSink sink;
+    EXPECT_TRUE(WriteReport(
+        RenderReport(ChooseReportMode(parameters), DefaultCheckThresholds(), ReadModem(context)),
+        &sink));
+    return sink.written;
+  }
+
+  // Names of the values saved, in order.
+  std::vector<std::string> Saves() const {
+    std::vector<std::string> names;
+    for (const std::string& call : registry.calls) {
+      if (call.rfind("SetBinary ", 0) == 0)
+        names.push_back(call.substr(10, call.find(' ', 10) - 10));
+    }
+    return names;
+  }
+
+  FakeFetcher fetcher;
+  FakeRegistry registry;
+  FakeClock clock{46000.5};
+  RunContext context{fetcher, registry, clock, kHost, '.'};
+};
+
+TEST_F(RunTest, ReportsBothModesFromGoodPages) {
+  ServeBothPages();
+  EXPECT_EQ(Run({"-LEVELS"}), "22000\r\n42000\r\n0\r\n0\r\n");
+  EXPECT_EQ(Run({"/snr"}), "38600\r\n0\r\n0\r\n0\r\n");
+  EXPECT_EQ(Run({"-levels", "-SNR"}), "38600\r\n0\r\n0\r\n0\r\n");
+}
+
+TEST_F(RunTest, FetchesUpstreamThenDownstreamEachOnce) {
+  ServeBothPages();
+  Run({"-LEVELS"});
+  EXPECT_EQ(fetcher.requested, (std::vector<std::string>{kUpstreamUrl, kDownstreamUrl}));
+}
+
+TEST_F(RunTest, WithoutSwitchWritesNothingButStillStores) {
+  ServeBothPages();
+  EXPECT_EQ(Run({}), "");
+  EXPECT_EQ(Saves(),
+            (std::vector<std::string>{"LastTX", "LastReport", "LastRX", "LastMER", "LastReport"}));
+}
+
+TEST_F(RunTest, UnreachableModemWithEmptyStoreReportsZeros) {
+  EXPECT_EQ(Run({"-LEVELS"}), "0\r\n0\r\n0\r\n0\r\n");
+  EXPECT_EQ(Run({"-SNR"}), "0\r\n0\r\n0\r\n0\r\n");
+  EXPECT_TRUE(Saves().empty());
+}
+
+TEST_F(RunTest, FailedPagesShortlyAfterGoodRunReportStoredReadings) {
+  ServeBothPages();
+  const std::string good = Run({"-LEVELS"});
+  fetcher.pages.clear();
+
+  clock.now += 5.0 / 1440;
+  EXPECT_EQ(Run({"-LEVELS"}), good) << "5 minutes later";
+  clock.now += 7.0 / 1440;
+  EXPECT_EQ(Run({"-LEVELS"}), "0\r\n0\r\n0\r\n0\r\n") << "12 minutes later";
+}
+
+TEST_F(RunTest, PageWithoutReadingsIsBridgedLikeAFailedFetch) {
+  ServeBothPages();
+  Run({"-SNR"});
+  fetcher.pages[kDownstreamUrl] = "<html>404 Not Found</html>";
+  clock.now += 1.0 / 1440;
+  EXPECT_EQ(Run({"-SNR"}), "38600\r\n0\r\n0\r\n0\r\n");
+}
+
+TEST_F(RunTest, OutputFailureComesAfterTheStoreIsUpdated) {
+  ServeBothPages();
+  FakeSink sink;
+  sink.fail = true;
+  const RunRecord record = ReadModem(context);
+  EXPECT_FALSE(
+      WriteReport(RenderReport(ReportMode::kLevels, DefaultCheckThresholds(), record), &sink));
+  EXPECT_EQ(Saves().size(), 5u);
+}
+
+// What the record says of each reading after a good run and then a run in
+// which the pages behave as the case says, |minutes| later.
+TEST_F(RunTest, RecordSaysWhereEachReadingCameFrom) {
+  struct Case {
+    const char* name;
+    const char* upstream;    // null: no response
+    const char* downstream;  // null: no response
+    double minutes;
+    ReadingSource tx, rx, mer;
+    Reading tx_value, rx_value, mer_value;
+    std::int32_t tx_cells, rx_cells, mer_cells;
+    double age_seconds;  // of the bridged downstream page
+    const char* downstream_error;
+  };
+  const Case cases[] = {
+      {"both pages read", kUpstreamPage, kDownstreamPage, 1, ReadingSource::kPage,
+       ReadingSource::kPage, ReadingSource::kPage, 42, 2, 38.6f, 2, 2, 2, 0, ""},
+      {"downstream refused, store fresh", kUpstreamPage, nullptr, 5, ReadingSource::kPage,
+       ReadingSource::kStored, ReadingSource::kStored, 42, 2, 38.6f, 2, 0, 0, 300,
+       "no response: Could not connect to server"},
+      // The good upstream page lets the old downstream readings stand in;
+      // their age is that of the last good run.
+      {"downstream refused, store 2 hours old", kUpstreamPage, nullptr, 120, ReadingSource::kPage,
+       ReadingSource::kStored, ReadingSource::kStored, 42, 2, 38.6f, 2, 0, 0, 7200,
+       "no response: Could not connect to server"},
+      {"both refused, store fresh", nullptr, nullptr, 5, ReadingSource::kStored,
+       ReadingSource::kStored, ReadingSource::kStored, 42, 2, 38.6f, 0, 0, 0, 300,
+       "no response: Could not connect to server"},
+      {"both refused, store stale", nullptr, nullptr, 12, ReadingSource::kNone,
+       ReadingSource::kNone, ReadingSource::kNone, 0, 0, 0, 0, 0, 0, 720,
+       "no response: Could not connect to server"},
+      {"no readings in either page, store stale", "<html>404</html>", "<html>404</html>", 12,
+       ReadingSource::kNone, ReadingSource::kNone, ReadingSource::kNone, 0, 0, 0, 0, 0, 0, 720,
+       "no readings in the page (HTTP 200)"},
+      {"downstream cut before MER, store stale", nullptr,
+       "<td>Power Level (dBmV)</td>\r\n<td>3.5</td>\r\n<tr>\r\n<td>38.5</td>\r\n", 12,
+       ReadingSource::kNone, ReadingSource::kPage, ReadingSource::kPage, 0, 3.5f, 38.5f, 0, 1, 1, 0,
+       ""},
+      {"MER row empty, store stale", nullptr,
+       "<td>Power Level (dBmV)</td>\r\n<td>3.5</td>\r\n<tr>\r\n<td>Pre RS Errors</td>\r\n", 12,
+       ReadingSource::kNone, ReadingSource::kPage, ReadingSource::kNone, 0, 3.5f, 0, 0, 1, 0, 720,
+       "no readings in the page (HTTP 200)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    registry = FakeRegistry();
+    clock.now = 46000.5;
+    ServeBothPages();
+    ReadModem(context);
+
+    fetcher.pages.clear();
+    if (c.upstream != nullptr) fetcher.pages[kUpstreamUrl] = c.upstream;
+    if (c.downstream != nullptr) fetcher.pages[kDownstreamUrl] = c.downstream;
+    clock.now += c.minutes / 1440;
+    const RunRecord record = ReadModem(context);
+
+    EXPECT_EQ(record.tx.source, c.tx);
+    EXPECT_EQ(record.rx.source, c.rx);
+    EXPECT_EQ(record.mer.source, c.mer);
+    EXPECT_EQ(record.tx.value, c.tx_value);
+    EXPECT_EQ(record.rx.value, c.rx_value);
+    EXPECT_EQ(record.mer.value, c.mer_value);
+    EXPECT_EQ(record.tx.cells, c.tx_cells);
+    EXPECT_EQ(record.rx.cells, c.rx_cells);
+    EXPECT_EQ(record.mer.cells, c.mer_cells);
+    EXPECT_EQ(record.upstream.url, kUpstreamUrl);
+    EXPECT_EQ(record.downstream.url, kDownstreamUrl);
+    EXPECT_EQ(PageError(record.downstream), c.downstream_error);
+    if (!record.downstream.read) {
+      EXPECT_NEAR(record.downstream.bridge.age_seconds, c.age_seconds, 0.01);
+    }
+  }
+}
+
+TEST_F(RunTest, StandInsFromAStoreThatNeverHeldAReadingAreNoReadings) {
+  fetcher.pages[kUpstreamUrl] = kUpstreamPage;
+  const RunRecord record = ReadModem(context);
+  EXPECT_TRUE(record.downstream.bridge.fresh);
+  EXPECT_TRUE(record.downstream.bridge.replaced[0]);
+  EXPECT_EQ(record.rx.source, ReadingSource::kNone);
+  EXPECT_EQ(record.mer.source, ReadingSource::kNone);
+  EXPECT_EQ(record.tx.source, ReadingSource::kPage);
+}
+
+TEST_F(RunTest, VerboseLinesTellEachStep) {
+  ScopedStoreLocation location;
+  StoreBaseName = "modemprobe";
+  ServeBothPages();
+  ReadModem(context);
+  fetcher.pages.erase(kDownstreamUrl);
+  clock.now += 2.0 / 1440;
+  const std::vector<std::string> expected = {
+      "modemprobe: store: HKEY_CURRENT_USER\\Software\\Velmarin\\modemprobe",
+      "modemprobe: upstream: GET http://127.0.0.1:8080/cgi-bin/VmRouterStatusUpstreamCfgCgi",
+      "modemprobe: upstream: HTTP 200, 108 bytes in 0 s",
+      "modemprobe: upstream: TX 42 dBmV, averaged from 2 cells",
+      "modemprobe: upstream: read; its readings are stored",
+      "modemprobe: downstream: GET http://127.0.0.1:8080/cgi-bin/VmRouterStatusDownstreamCfgCgi",
+      "modemprobe: downstream: no response after 0 s: Could not connect to server",
+      "modemprobe: downstream: RX 2 dBmV, from the store",
+      "modemprobe: downstream: MER 38.6 dB, from the store",
+      "modemprobe: downstream: not read; the last good page was read 120 s ago; the stored "
+      "readings stand in",
+  };
+  EXPECT_EQ(VerboseLines(ReadModem(context)), expected);
+}
+
+}  // namespace

@@ -1,0 +1,76 @@
+#include "app/threshold_switches.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+// The six threshold ranges as written back, TX, RX then MER.
+std::string ThresholdsText(const CheckThresholds& thresholds) {
+  std::string text;
+  for (const ReadingThresholds* reading : {&thresholds.tx, &thresholds.rx, &thresholds.mer}) {
+    text += RangeText(reading->warning) + " " + RangeText(reading->critical) + " ";
+  }
+  return text;
+}
+
+constexpr char kDefaults[] = "35:51 30:54 -7:7 -15:15 33: 30: ";
+
+struct ThresholdCase {
+  const char* name;
+  Parameters parameters;
+  const char* expected;
+};
+
+TEST(ParseCheckThresholdsTest, NamedParametersChangeTheDefaults) {
+  const ThresholdCase cases[] = {
+      {"none", {"-CHECK"}, kDefaults},
+      {"all six",
+       {"-TXWARN=36:50", "-TXCRIT=31:53", "-RXWARN=-6:6", "-RXCRIT=-14:14",
+        "-MERWARN=34:", "-MERCRIT=31:"},
+       "36:50 31:53 -6:6 -14:14 34: 31: "},
+      {"slash prefix, any case, negative ranges",
+       {"/rxwarn=-7:-1", "-RxCrit=~:-2", "/merCRIT=@0:29.5"},
+       "35:51 30:54 -7:-1 ~:-2 33: @29.5 "},
+      {"the last of a name wins", {"-TXWARN=1:2", "-txwarn=3:4"}, "3:4 30:54 -7:7 -15:15 33: 30: "},
+      {"other parameters pass", {"-CHECK", "-VERBOSE", "TXWARN=1", "-", "-x"}, kDefaults},
+  };
+  for (const ThresholdCase& c : cases) {
+    CheckThresholds thresholds;
+    std::string error;
+    EXPECT_TRUE(ParseCheckThresholds(c.parameters, thresholds, error)) << c.name << ": " << error;
+    EXPECT_EQ(ThresholdsText(thresholds), c.expected) << c.name;
+  }
+}
+
+TEST(ParseCheckThresholdsTest, RefusesWhatItCannotRead) {
+  const ThresholdCase cases[] = {
+      {"unparsable",
+       {"-TXWARN=35..51"},
+       "-TXWARN=35..51: not a range ([@]start:end, ~ for minus infinity, no end for infinity)"},
+      {"start above end", {"-RXCRIT=15:-15"}, "-RXCRIT=15:-15: the start is above the end"},
+      {"empty", {"/MERWARN="}, "/MERWARN=: empty range"},
+      {"no range", {"-TXCRIT"}, "-TXCRIT: a threshold needs =range"},
+      {"unknown name",
+       {"-TXWARNING=35:51"},
+       "-TXWARNING=35:51: no such threshold (-TXWARN, -TXCRIT, -RXWARN, -RXCRIT, -MERWARN, "
+       "-MERCRIT)"},
+      {"double prefix",
+       {"--TXWARN=35:51"},
+       "--TXWARN=35:51: no such threshold (-TXWARN, -TXCRIT, -RXWARN, -RXCRIT, -MERWARN, "
+       "-MERCRIT)"},
+      {"a bad one after good ones",
+       {"-TXWARN=1:2", "-RXWARN=x"},
+       "-RXWARN=x: not a range ([@]start:end, ~ for minus infinity, no end for infinity)"},
+  };
+  for (const ThresholdCase& c : cases) {
+    CheckThresholds thresholds = DefaultCheckThresholds();
+    std::string error;
+    EXPECT_FALSE(ParseCheckThresholds(c.parameters, thresholds, error)) << c.name;
+    EXPECT_EQ(error, c.expected) << c.name;
+    EXPECT_EQ(ThresholdsText(thresholds), kDefaults) << c.name;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,97 @@
+// Records of the runs every per-page report format must render: both pages
+// read; a failed downstream bridged from a fresh store; no connection and a
+// stale store; error pages with nothing taken; a cut downstream page that gave
+// its levels but no MER. The readings are not exact in binary, so a format
+// that prints more digits than the float holds shows.
+#pragma once
+
+#include <string>
+
+#include "run/run_record.h"
+
+namespace record_cases {
+
+constexpr char kUpstreamUrl[] = "http://127.0.0.1:8080/cgi-bin/VmRouterStatusUpstreamCfgCgi";
+constexpr char kDownstreamUrl[] = "http://127.0.0.1:8080/cgi-bin/VmRouterStatusDownstreamCfgCgi";
+constexpr char kRefused[] =
+    "Failed to connect to 127.0.0.1 port 8080 after 0 ms: Couldn't connect to server";
+
+inline PageRecord ReadPage(const char* url) {
+  PageRecord page;
+  page.url = url;
+  page.fetch = {true, 200, 18000, 0.012, ""};
+  page.read = true;
+  return page;
+}
+
+inline PageRecord FailedPage(const char* url, const FetchResult& fetch, bool fresh,
+                             double age_seconds, int replaced) {
+  PageRecord page;
+  page.url = url;
+  page.fetch = fetch;
+  page.bridge.fresh = fresh;
+  page.bridge.age_seconds = age_seconds;
+  for (int i = 0; i < replaced; ++i) page.bridge.replaced[i] = true;
+  return page;
+}
+
+inline ReadingRecord FromPage(Reading value, std::int32_t cells) {
+  return {value, ReadingSource::kPage, cells};
+}
+inline ReadingRecord FromStore(Reading value) { return {value, ReadingSource::kStored, 0}; }
+inline ReadingRecord Missing() { return {0, ReadingSource::kNone, 0}; }
+
+inline RunRecord Fresh() {
+  RunRecord record;
+  record.upstream = ReadPage(kUpstreamUrl);
+  record.downstream = ReadPage(kDownstreamUrl);
+  record.tx = FromPage(44.7f, 4);
+  record.rx = FromPage(-2.3f, 8);
+  record.mer = FromPage(38.6f, 8);
+  return record;
+}
+
+// The downstream page answered 500 three minutes after the last good read.
+inline RunRecord Stored() {
+  RunRecord record;
+  record.upstream = ReadPage(kUpstreamUrl);
+  record.downstream = FailedPage(kDownstreamUrl, {true, 500, 160, 0.004, ""}, true, 184.25, 2);
+  record.tx = FromPage(44.7f, 4);
+  record.rx = FromStore(-2.3f);
+  record.mer = FromStore(38.6f);
+  return record;
+}
+
+// Nothing listens; the last good read was an hour and a half ago.
+inline RunRecord FailedConnection() {
+  RunRecord record;
+  const FetchResult refused{false, 0, 0, 0.001, kRefused};
+  record.upstream = FailedPage(kUpstreamUrl, refused, false, 5400, 0);
+  record.downstream = FailedPage(kDownstreamUrl, refused, false, 5400, 0);
+  return record;
+}
+
+// Both pages are error pages, and the store has never been written.
+inline RunRecord NoReadings() {
+  RunRecord record;
+  const FetchResult not_found{true, 404, 150, 0.003, ""};
+  record.upstream = FailedPage(kUpstreamUrl, not_found, false, 3.9e9, 0);
+  record.downstream = FailedPage(kDownstreamUrl, not_found, false, 3.9e9, 0);
+  return record;
+}
+
+// The downstream body stopped inside the MER row, before its first cell; the
+// store is too old to stand in, so RX is the page's and MER is missing.
+inline RunRecord CutDownstream() {
+  RunRecord record;
+  record.upstream = ReadPage(kUpstreamUrl);
+  record.downstream = FailedPage(
+      kDownstreamUrl, {true, 200, 9000, 0.02, "transfer closed with 9000 bytes remaining to read"},
+      false, 900, 0);
+  record.tx = FromPage(44.7f, 4);
+  record.rx = FromPage(-2.3f, 8);
+  record.mer = Missing();
+  return record;
+}
+
+}  // namespace record_cases
