@@ -4,6 +4,8 @@
 #include <limits>
 #include <system_error>
 
+#include "formats/number_text.h"
+
 namespace {
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
@@ -18,9 +20,8 @@ bool SkipDigits(std::string_view text, std::size_t& at) {
 }
 
 // A plain decimal: optional sign, digits with an optional fraction, an
-// optional exponent with a lower-case 'e', as the plugin libraries read
-// them. from_chars takes no '+' and, in general format, "inf" and "nan"
-// too, so the text is checked first.
+// optional exponent with 'e' or 'E', as the plugin libraries read them. from_chars takes no '+'
+// and, in general format, "inf" and "nan" too, so the text is checked first.
 bool IsDecimal(std::string_view text) {
   std::size_t at = 0;
   if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
@@ -30,7 +31,7 @@ bool IsDecimal(std::string_view text) {
     digits = SkipDigits(text, at) || digits;
   }
   if (!digits) return false;
-  if (at < text.size() && text[at] == 'e') {
+  if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
     ++at;
     if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
     if (!SkipDigits(text, at)) return false;
@@ -52,15 +53,6 @@ NumberResult ReadNumber(std::string_view text, double& value) {
   // -0 and 0 are the same end; only one of them is ever written back.
   value += 0.0;
   return NumberResult::kOk;
-}
-
-// Plain digits, as short as reads back the same: never an exponent, which
-// not every reader of performance data takes.
-std::string NumberText(double value) {
-  char text[512];
-  const std::to_chars_result result =
-      std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
-  return std::string(text, result.ptr);
 }
 
 constexpr char kSyntax[] = "not a range ([@]start:end, ~ for minus infinity, no end for infinity)";
@@ -132,8 +124,8 @@ std::string RangeText(const AlertRange& range) {
     text += "~:";
   } else if (range.start != 0 || range.end == kInfinity) {
     // 0 as the start goes without saying, unless nothing would be left.
-    text += NumberText(range.start) + ":";
+    text += PlainDecimal(range.start) + ":";
   }
-  if (range.end != kInfinity) text += NumberText(range.end);
+  if (range.end != kInfinity) text += PlainDecimal(range.end);
   return text;
 }

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -78,12 +79,21 @@ int CheckReading(const CheckedReading& checked, std::vector<std::string>& texts,
   const ReadingRecord& reading = checked.reading;
   std::string text = std::string(checked.name) + " ";
   // A good upstream page lets older downstream readings stand in for the
-  // four-line report; the check counts a stored reading only while the last
-  // good page before this run lies within the bridge's window.
-  const double age = ReadingAge(reading, checked.page);
-  if (reading.source == ReadingSource::kStored && !(age < kFreshSeconds)) {
-    texts.push_back(text + "missing (the last good page was read " +
-                    std::to_string(std::llround(age)) + " s ago)");
+  // four-line report; the check counts a stored reading only while its own
+  // page was read within the bridge's window.
+  const std::optional<double> age = ReadingAge(reading, checked.page);
+  if (reading.source == ReadingSource::kStored && !(age && *age < kFreshSeconds)) {
+    text += "missing (";
+    if (age) {
+      text += std::string("the ") + checked.page_name + " page has not been read for " +
+              std::to_string(std::llround(*age)) + " s)";
+    } else if (checked.page.stored_age.state == StoredAge::State::kClockBehind) {
+      text += std::string("the clock is behind the time the ") + checked.page_name +
+              " page was last read)";
+    } else {
+      text += "stored, of unknown age)";
+    }
+    texts.push_back(text);
     return kCheckCritical;
   }
   if (!HasReading(reading)) {
@@ -102,9 +112,7 @@ int CheckReading(const CheckedReading& checked, std::vector<std::string>& texts,
   text += value + " " + checked.unit;
   std::vector<std::string> notes;
   if (reading.source == ReadingSource::kStored) {
-    // The age is that of the store's one time: the last good page, which
-    // may have been the other one.
-    notes.push_back("stored; last good page " + std::to_string(std::llround(age)) + " s ago");
+    notes.push_back("stored; last good page " + std::to_string(std::llround(*age)) + " s ago");
   }
   if (state != kCheckOk) notes.push_back(RangeNote(state, checked.thresholds));
   for (std::size_t i = 0; i < notes.size(); ++i) text += (i == 0 ? " (" : "; ") + notes[i];

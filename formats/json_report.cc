@@ -38,7 +38,7 @@ void AppendPage(const char* name, const PageRecord& page, const PageSummary& sum
   json += std::string("\"") + name + "\":{\"read\":" + (page.read ? "true" : "false");
   json += std::string(",\"source\":\"") + SourceName(summary.source) + "\"";
   json += ",\"age_seconds\":";
-  json += summary.source == ReadingSource::kNone ? "null" : SecondsText(summary.age_seconds);
+  json += summary.age_seconds ? SecondsText(*summary.age_seconds) : "null";
   for (const JsonReading& named : readings) {
     json += std::string(",\"") + named.key + "\":" + ReadingValue(named.reading);
   }

@@ -5,10 +5,13 @@
 
 namespace {
 
+// Room for the longest: a double near its maximum has 309 digits before the
+// point, the smallest one 1074 after it.
 template <typename T>
 std::string Shortest(T value) {
-  char text[64];
-  const std::to_chars_result result = std::to_chars(text, text + sizeof text, value);
+  char text[1100];
+  const std::to_chars_result result =
+      std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
   return std::string(text, result.ptr);
 }
 
@@ -19,6 +22,8 @@ std::string ShortestDecimal(Reading value) {
   if (value == 0) return "0";
   return Shortest(value);
 }
+
+std::string PlainDecimal(double value) { return Shortest(value); }
 
 std::string SecondsText(double seconds) {
   const double milliseconds = std::round(seconds * 1000);

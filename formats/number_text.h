@@ -7,8 +7,12 @@
 #include "modem/types.h"
 
 // The shortest decimal that reads back to the same 32-bit float: 38.6, not
-// 38.599998.
+// 38.599998; never an exponent (0.000000003973643, not 3.973643e-09), which
+// not every reader of performance data or metrics takes.
 std::string ShortestDecimal(Reading value);
+
+// The same for a double.
+std::string PlainDecimal(double value);
 
 // Seconds to the millisecond, as short as that allows: 300, 12.5, 0.004.
 std::string SecondsText(double seconds);

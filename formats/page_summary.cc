@@ -1,6 +1,5 @@
 #include "formats/page_summary.h"
 
-#include <algorithm>
 #include <initializer_list>
 
 namespace {
@@ -8,15 +7,19 @@ namespace {
 PageSummary Summarize(const PageRecord& page,
                       std::initializer_list<const ReadingRecord*> readings) {
   PageSummary summary;
+  bool age_unknown = false;
   for (const ReadingRecord* reading : readings) {
+    if (reading->source == ReadingSource::kNone) continue;
     if (reading->source == ReadingSource::kStored) {
       summary.source = ReadingSource::kStored;
-    } else if (reading->source == ReadingSource::kPage && summary.source == ReadingSource::kNone) {
+    } else if (summary.source == ReadingSource::kNone) {
       summary.source = ReadingSource::kPage;
     }
-    // Only a stored reading has an age; readings taken this run have none.
-    summary.age_seconds = std::max(summary.age_seconds, ReadingAge(*reading, page));
+    const std::optional<double> age = ReadingAge(*reading, page);
+    if (!age) age_unknown = true;
+    if (age && (!summary.age_seconds || *age > *summary.age_seconds)) summary.age_seconds = age;
   }
+  if (age_unknown) summary.age_seconds.reset();
   return summary;
 }
 

@@ -60,8 +60,8 @@ std::vector<std::string> PrometheusReport(const RunRecord& record) {
             "they stand in for a failed read.",
             lines);
   for (const PageGauges& page : pages) {
-    if (page.summary.source == ReadingSource::kNone) continue;
-    lines.push_back(PageSample(kAge, page, SecondsText(page.summary.age_seconds)));
+    if (!page.summary.age_seconds) continue;
+    lines.push_back(PageSample(kAge, page, SecondsText(*page.summary.age_seconds)));
   }
   return lines;
 }

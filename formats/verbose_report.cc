@@ -52,11 +52,26 @@ void DescribePage(const char* name, const PageRecord& page,
   // The fetch line above already gave the client's reason.
   std::string line = prefix + (fetch.responded ? "no readings in the page" : "not read") + "; ";
   const BridgeDecision& bridge = page.bridge;
-  if (!bridge.anything_stored) {
-    line += "nothing stored to stand in";
-  } else {
-    line += "the last good page was read " + SecondsText(bridge.age_seconds) + " s ago; ";
-    line += bridge.fresh ? "the stored readings stand in" : "too long ago to stand in";
+  switch (page.stored_age.state) {
+    case StoredAge::State::kNothingStored:
+      line += "nothing stored to stand in";
+      break;
+    case StoredAge::State::kClockBehind:
+      line += "the clock is behind the time the page was last read";
+      break;
+    case StoredAge::State::kKnown:
+      line += "the page was last read " + SecondsText(page.stored_age.seconds) + " s ago";
+      break;
+  }
+  if (bridge.anything_stored) {
+    // The four-line report bridges by the last good page of either kind.
+    line += bridge.fresh ? "; the stored readings stand in" : "; too long ago to stand in";
+    const bool renewed_by_other_page = page.stored_age.state == StoredAge::State::kKnown &&
+                                       bridge.age_seconds >= 0 &&
+                                       bridge.age_seconds + 1 < page.stored_age.seconds;
+    if (bridge.fresh && renewed_by_other_page) {
+      line += ", kept fresh by the other page, read " + SecondsText(bridge.age_seconds) + " s ago";
+    }
   }
   lines.push_back(line);
 }

@@ -4,14 +4,15 @@
 #include "modem/modem_address.h"
 #include "modem/readers.h"
 #include "store/bridge.h"
+#include "store/page_times.h"
 
 namespace {
 
 // Where reading |index| of a page came from, once the bridge has acted. A
-// stand-in from a store that never held a reading is only its default 0.
+// stand-in for a value the store never held is only its default 0.
 ReadingSource SourceOf(const BridgeDecision& bridge, int index, std::int32_t cells) {
   if (bridge.replaced[index]) {
-    return bridge.anything_stored ? ReadingSource::kStored : ReadingSource::kNone;
+    return bridge.held[index] ? ReadingSource::kStored : ReadingSource::kNone;
   }
   return cells > 0 ? ReadingSource::kPage : ReadingSource::kNone;
 }
@@ -21,6 +22,7 @@ ReadingSource SourceOf(const BridgeDecision& bridge, int index, std::int32_t cel
 RunRecord ReadModem(const RunContext& context) {
   RunRecord record;
   Bridge bridge(context.registry, context.clock);  // point A
+  PageTimes page_times(context.registry, context.clock, bridge.LoadedLastReport());
   record.store_location = bridge.StoreLocation();
   CellCounts cells;
 
@@ -37,6 +39,7 @@ RunRecord ReadModem(const RunContext& context) {
     up.read = ReadUpstream(lines, record.tx.value, context.decimal_separator, &cells);
   }
   up.bridge = bridge.AfterUpstream(up.read, record.tx.value);  // point B
+  up.stored_age = page_times.AfterUpstream(up.read);
 
   lines.clear();
   buffer.clear();
@@ -49,6 +52,7 @@ RunRecord ReadModem(const RunContext& context) {
         ReadDownstream(lines, record.rx.value, record.mer.value, context.decimal_separator, &cells);
   }
   down.bridge = bridge.AfterDownstream(down.read, record.rx.value, record.mer.value);  // point C
+  down.stored_age = page_times.AfterDownstream(down.read);
 
   record.tx.cells = cells.tx;
   record.rx.cells = cells.rx;

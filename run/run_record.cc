@@ -11,8 +11,15 @@ std::string PageError(const PageRecord& page) {
   return text + ")";
 }
 
-double ReadingAge(const ReadingRecord& reading, const PageRecord& page) {
-  if (reading.source != ReadingSource::kStored) return 0;
-  // A stored time ahead of the clock says nothing of the age.
-  return page.bridge.age_seconds > 0 ? page.bridge.age_seconds : 0;
+std::optional<double> ReadingAge(const ReadingRecord& reading, const PageRecord& page) {
+  switch (reading.source) {
+    case ReadingSource::kPage:
+      return 0.0;
+    case ReadingSource::kStored:
+      if (page.stored_age.state == StoredAge::State::kKnown) return page.stored_age.seconds;
+      break;
+    case ReadingSource::kNone:
+      break;
+  }
+  return std::nullopt;
 }

@@ -3,16 +3,18 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "modem/fetch.h"
 #include "modem/readers.h"
 #include "modem/types.h"
 #include "store/bridge.h"
+#include "store/page_times.h"
 
 enum class ReadingSource {
   kPage,    // averaged from the page this run
-  kStored,  // the last good reading, standing in for a page that failed
+  kStored,  // the stored reading, standing in for a page that failed
   kNone,    // nothing: the report shows 0, or what a failed reader left
 };
 
@@ -30,6 +32,9 @@ struct PageRecord {
   bool read = false;
   // What the bridge did when the page was not read.
   BridgeDecision bridge;
+  // When the page was not read: how old its stored readings are, by the time
+  // this page (not either page, as for the bridge) was last read.
+  StoredAge stored_age;
 };
 
 struct RunRecord {
@@ -52,6 +57,7 @@ inline bool HasReading(const ReadingRecord& reading) {
   return reading.source != ReadingSource::kNone;
 }
 
-// The age of |reading| in seconds: 0 when read this run, the stored
-// reading's age when bridged.
-double ReadingAge(const ReadingRecord& reading, const PageRecord& page);
+// The age of |reading| in seconds: 0 when read this run, the time since its
+// page was last read when stored; none when the run has no reading or the
+// clock is behind the stored time.
+std::optional<double> ReadingAge(const ReadingRecord& reading, const PageRecord& page);

@@ -37,6 +37,7 @@ BridgeDecision Bridge::AfterUpstream(bool outcome, Reading& tx) {
   }
   BridgeDecision decision = TestFreshness();
   if (decision.fresh) decision.replaced[0] = SubstituteStored(LastTX.Value, tx);
+  decision.held[0] = LastTX.Loaded;
   return decision;
 }
 
@@ -55,6 +56,8 @@ BridgeDecision Bridge::AfterDownstream(bool outcome, Reading& rx, Reading& mer) 
     decision.replaced[0] = SubstituteStored(LastRX.Value, rx);
     decision.replaced[1] = SubstituteStored(LastMER.Value, mer);
   }
+  decision.held[0] = LastRX.Loaded;
+  decision.held[1] = LastMER.Loaded;
   return decision;
 }
 

@@ -26,6 +26,9 @@ struct BridgeDecision {
   double age_seconds = 0;
   // Per reading of the page (TX; or RX then MER): replaced by its stored value.
   bool replaced[2] = {false, false};
+  // Per reading: the store held a value for it; a replacement without one is
+  // only the default 0.
+  bool held[2] = {false, false};
 };
 
 class Bridge {
@@ -40,6 +43,9 @@ class Bridge {
 
   // Where the four values live, for people.
   std::string StoreLocation() const;
+
+  // LastReport as loaded at point A.
+  DateTime LoadedLastReport() const { return loaded_last_report_; }
 
  private:
   // The fresh test, with the age it was made on.

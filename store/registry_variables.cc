@@ -82,8 +82,12 @@ TRegistryDouble::TRegistryDouble(Registry& registry, std::string name, double de
   unsigned char bytes[kStoredDoubleSize];
   if (key != nullptr && key->QueryBinary(ValueName, bytes, sizeof bytes)) {
     Value = DoubleFromLittleEndian(bytes);
+    Loaded = true;
   }
-  if (IsNaN(Value)) Value = default_value;
+  if (IsNaN(Value)) {
+    Value = default_value;
+    Loaded = false;
+  }
 }
 
 void TRegistryDouble::Save() {

@@ -47,6 +47,8 @@ class TRegistryDouble : public TRegistryVariable {
   void Save() override;
 
   double Value;
+  // The value came from the store, not from the default.
+  bool Loaded = false;
 };
 
 // The same stored form, holding a DateTime.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -107,8 +108,8 @@ TEST_F(RunTest, FetchesUpstreamThenDownstreamEachOnce) {
 TEST_F(RunTest, WithoutSwitchWritesNothingButStillStores) {
   ServeBothPages();
   EXPECT_EQ(Run({}), "");
-  EXPECT_EQ(Saves(),
-            (std::vector<std::string>{"LastTX", "LastReport", "LastRX", "LastMER", "LastReport"}));
+  EXPECT_EQ(Saves(), (std::vector<std::string>{"LastTX", "LastReport", "LastUpstreamPage", "LastRX",
+                                               "LastMER", "LastReport", "LastDownstreamPage"}));
 }
 
 TEST_F(RunTest, UnreachableModemWithEmptyStoreReportsZeros) {
@@ -143,7 +144,7 @@ TEST_F(RunTest, OutputFailureComesAfterTheStoreIsUpdated) {
   const RunRecord record = ReadModem(context);
   EXPECT_FALSE(
       WriteReport(RenderReport(ReportMode::kLevels, DefaultCheckThresholds(), record), &sink));
-  EXPECT_EQ(Saves().size(), 5u);
+  EXPECT_EQ(Saves().size(), 7u);
 }
 
 // What the record says of each reading after a good run and then a run in
@@ -247,10 +248,114 @@ TEST_F(RunTest, VerboseLinesTellEachStep) {
       "modemprobe: downstream: no response after 0 s: Could not connect to server",
       "modemprobe: downstream: RX 2 dBmV, from the store",
       "modemprobe: downstream: MER 38.6 dB, from the store",
-      "modemprobe: downstream: not read; the last good page was read 120 s ago; the stored "
-      "readings stand in",
+      "modemprobe: downstream: not read; the page was last read 120 s ago; the stored readings "
+      "stand in",
   };
   EXPECT_EQ(VerboseLines(ReadModem(context)), expected);
+}
+
+// Runs in a row against one store, each some minutes after the one before,
+// with the pages behaving as the step says. What the check, the structured
+// formats and the four-line report make of the downstream readings after the
+// last step.
+TEST_F(RunTest, DownstreamReadingsOverASequenceOfRuns) {
+  struct Step {
+    double minutes;          // since the step before; negative: the clock was set back
+    const char* upstream;    // null: no response
+    const char* downstream;  // null: no response
+  };
+  const Step good{5, kUpstreamPage, kDownstreamPage};
+  const Step downstream_refused{5, kUpstreamPage, nullptr};
+  const Step downstream_empty{5, kUpstreamPage, ""};
+  const Step both_refused{5, nullptr, nullptr};
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+    ReadingSource rx;
+    std::optional<double> age;  // of the downstream readings
+    int check;
+    const char* levels_line_1;  // the four-line report's first line
+  };
+  std::vector<Step> two_hours_refused = {good};
+  for (int i = 0; i < 24; ++i) two_hours_refused.push_back(downstream_refused);
+  const Case cases[] = {
+      {"a good run", {good}, ReadingSource::kPage, 0.0, kCheckOk, "22000"},
+      {"downstream refused, 5 minutes after a good run",
+       {good, downstream_refused},
+       ReadingSource::kStored,
+       300.0,
+       kCheckOk,
+       "22000"},
+      // The upstream page keeps the bridge fresh for the four-line report;
+      // the downstream readings are two hours old all the same.
+      {"downstream refused for two hours while upstream answers", two_hours_refused,
+       ReadingSource::kStored, 7200.0, kCheckCritical, "22000"},
+      {"downstream never readable",
+       {downstream_empty, downstream_empty, downstream_empty},
+       ReadingSource::kNone,
+       std::nullopt,
+       kCheckCritical,
+       "20000"},
+      {"the clock set back a day, both pages refused",
+       {good, {-1440, nullptr, nullptr}},
+       ReadingSource::kStored,
+       std::nullopt,
+       kCheckCritical,
+       "22000"},
+      {"the clock set back half a minute counts as no time at all",
+       {good, {-0.5, nullptr, nullptr}},
+       ReadingSource::kStored,
+       0.0,
+       kCheckOk,
+       "22000"},
+      {"both refused past the window",
+       {good, both_refused, both_refused, {2, nullptr, nullptr}},
+       ReadingSource::kNone,
+       std::nullopt,
+       kCheckCritical,
+       "0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    registry = FakeRegistry();
+    clock.now = 46000.5;
+    RunRecord record;
+    for (const Step& step : c.steps) {
+      fetcher.pages.clear();
+      if (step.upstream != nullptr) fetcher.pages[kUpstreamUrl] = step.upstream;
+      if (step.downstream != nullptr) fetcher.pages[kDownstreamUrl] = step.downstream;
+      clock.now += step.minutes / 1440;
+      record = ReadModem(context);
+    }
+    EXPECT_EQ(record.rx.source, c.rx);
+    EXPECT_EQ(record.mer.source, c.rx);
+    const std::optional<double> age = ReadingAge(record.rx, record.downstream);
+    EXPECT_EQ(age.has_value(), c.age.has_value());
+    if (age && c.age) EXPECT_NEAR(*age, *c.age, 0.01);
+    EXPECT_EQ(RenderReport(ReportMode::kCheck, DefaultCheckThresholds(), record).exit_code,
+              c.check);
+    EXPECT_EQ(RenderReport(ReportMode::kLevels, DefaultCheckThresholds(), record).lines[0],
+              c.levels_line_1);
+  }
+}
+
+// A store written before each page's time was kept: the bridge's one time
+// stands in for both, once, and is not renewed by the other page afterwards.
+TEST_F(RunTest, StoreWithoutPageTimesStartsFromTheBridgesTime) {
+  const std::string key = "\\Software\\Velmarin\\" + StoreBaseName;
+  registry.PutDouble(RegistryRoot::kCurrentUser, key, "LastTX", 42);
+  registry.PutDouble(RegistryRoot::kCurrentUser, key, "LastRX", 2);
+  registry.PutDouble(RegistryRoot::kCurrentUser, key, "LastMER", 38.5);
+  registry.PutDouble(RegistryRoot::kCurrentUser, key, "LastReport", clock.now - 3.0 / 1440);
+  fetcher.pages[kUpstreamUrl] = kUpstreamPage;
+
+  RunRecord record = ReadModem(context);
+  EXPECT_EQ(record.rx.source, ReadingSource::kStored);
+  EXPECT_NEAR(ReadingAge(record.rx, record.downstream).value_or(-1), 180, 0.01);
+
+  clock.now += 5.0 / 1440;
+  record = ReadModem(context);
+  EXPECT_NEAR(ReadingAge(record.rx, record.downstream).value_or(-1), 480, 0.01);
 }
 
 }  // namespace

@@ -182,17 +182,20 @@ class PluginLibraryTest(CheckTestCase):
     def test_ranges_taken_as_the_library_takes_them(self):
         simulator = self.start_simulator()
         same = ["35:51", "-7:7", "33:", "~:54", "10", "@10:20", "@~:0", ":5", "~:", "+5:1e1", "5:5", ".5:1.",
-                "", "abc", "~", "@", ":", "5:~", "10:5", "-5", "1:2:3", "1E1", "0x10", "inf", "@@1:2"]
+                "", "abc", "~", "@", ":", "5:~", "10:5", "-5", "1:2:3", "0x10", "inf", "@@1:2"]
         # Stricter than the library: it drops blanks, and takes any run of
         # digits and points as a number.
         stricter = [" 5", "1.2.3", "3..4:5"]
-        taken = ask_library({"ranges": same + stricter})["ranges"]
-        self.assertEqual(taken[len(same):], [True] * len(stricter))
-        for text, library_takes in zip(same + stricter, taken):
+        # Looser: an upper-case exponent is a number as a lower-case one is.
+        looser = ["1E1", "1E1:2E1"]
+        taken = ask_library({"ranges": same + stricter + looser})["ranges"]
+        self.assertEqual(taken[len(same):], [True] * len(stricter) + [False] * len(looser))
+        for text, library_takes in zip(same + stricter + looser, taken):
             with self.subTest(range=text):
                 result = self.run_probe(simulator, "-CHECK", "-TXWARN=" + text)
                 probe_takes = result.code != 3
-                self.assertEqual(probe_takes, library_takes and text not in stricter, result.stdout)
+                expected = (library_takes and text not in stricter) or text in looser
+                self.assertEqual(probe_takes, expected, result.stdout)
 
     def test_states_agree_with_the_library(self):
         # Each value is the average the simulator's cells give, judged as

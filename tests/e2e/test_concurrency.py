@@ -8,7 +8,7 @@ import threading
 
 import harness
 from harness import levels_report
-from test_store import DEFAULTS, VALUE_NAMES, StoreTestCase, now_datetime, parse_value_line
+from test_store import DEFAULTS, STORED_NAMES, VALUE_NAMES, StoreTestCase, now_datetime, parse_value_line
 
 GOOD_LEVELS = levels_report("42250", "21500")
 PARALLEL = 8
@@ -64,7 +64,7 @@ class ConcurrentStoreTest(StoreTestCase):
         self.assertGreater(len(reads), 0)
         self.assertEqual(bad_reads, [])
         # No temporary file of any write stays behind.
-        self.assertEqual(sorted(os.listdir(key_directory)), sorted(VALUE_NAMES))
+        self.assertEqual(sorted(os.listdir(key_directory)), sorted(STORED_NAMES))
         finished = now_datetime()
         values = self.read_values(key_directory)
         self.assertGreaterEqual(values["LastReport"], started - MILLISECOND)

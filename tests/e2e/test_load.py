@@ -18,6 +18,7 @@ DEADLINE_SECONDS = 240
 
 EXPECTED_REPORTS = {"-LEVELS": levels_report("42250", "21500"), "-SNR": snr_report("38250")}
 VALUE_NAMES = ("LastRX", "LastMER", "LastTX", "LastReport")
+STORED_NAMES = VALUE_NAMES + ("LastUpstreamPage", "LastDownstreamPage")
 # Between two rounds of the checker over all value files.
 PAUSE_SECONDS = 0.0005
 
@@ -111,7 +112,7 @@ class LoadTest(harness.ProbeTestCase):
         self.assertGreater(checker.reads, 0)
 
         # The store holds one good run's values, and nothing else.
-        self.assertEqual(sorted(os.listdir(directory)), sorted(VALUE_NAMES))
+        self.assertEqual(sorted(os.listdir(directory)), sorted(STORED_NAMES))
         for name, expected in GOOD_VALUES.items():
             with open(os.path.join(directory, name), "rb") as f:
                 self.assertEqual(f.read(), expected, name)

@@ -18,6 +18,9 @@ GOOD_SNR = snr_report("38250")
 ZERO_LEVELS = report("0", "0", "0", "0")
 DEFAULTS = {"LastTX": 42.25, "LastRX": 1.5, "LastMER": 38.25}
 VALUE_NAMES = ("LastRX", "LastMER", "LastTX", "LastReport")
+# When each page was last read with readings, for the monitoring formats.
+PAGE_TIME_NAMES = ("LastUpstreamPage", "LastDownstreamPage")
+STORED_NAMES = VALUE_NAMES + PAGE_TIME_NAMES
 
 SECONDS_PER_DAY = 86400.0
 DAYS_FROM_1899_TO_1970 = 25569
@@ -59,9 +62,9 @@ class StoreTestCase(harness.ProbeTestCase):
     def key_directory(self, store):
         return os.path.join(store, "state", "Software", "Velmarin", base_name(harness.PROBE))
 
-    def read_values(self, key_directory):
+    def read_values(self, key_directory, names=VALUE_NAMES):
         values = {}
-        for name in VALUE_NAMES:
+        for name in names:
             path = os.path.join(key_directory, name)
             if os.path.exists(path):
                 with open(path, encoding="ascii") as f:
@@ -92,7 +95,11 @@ class StoreTestCase(harness.ProbeTestCase):
         # The stamp is the run's UTC time, to the millisecond.
         self.assertGreaterEqual(values["LastReport"], before - 0.001 / SECONDS_PER_DAY)
         self.assertLessEqual(values["LastReport"], after + 0.001 / SECONDS_PER_DAY)
-        self.assertEqual(sorted(os.listdir(key_directory)), sorted(VALUE_NAMES), "stray files")
+        # Each page's time is that of the same run.
+        for name, stamp in self.read_values(key_directory, PAGE_TIME_NAMES).items():
+            self.assertGreaterEqual(stamp, before - 0.001 / SECONDS_PER_DAY, name)
+            self.assertLessEqual(stamp, after + 0.001 / SECONDS_PER_DAY, name)
+        self.assertEqual(sorted(os.listdir(key_directory)), sorted(STORED_NAMES), "stray files")
 
 
 class StoredValuesTest(StoreTestCase):
@@ -167,7 +174,8 @@ class StoredValuesTest(StoreTestCase):
                 store = self.new_store()
                 for value_name, number in DEFAULTS.items():
                     self.write_value(store, value_name, value_line(number))
-                self.write_value(store, "LastReport", fresh)
+                for value_name in ("LastReport",) + PAGE_TIME_NAMES:
+                    self.write_value(store, value_name, fresh)
                 for value_name, text in files.items():
                     self.write_value(store, value_name, text)
                 before = self.snapshot(store)

@@ -26,6 +26,7 @@ OTHER_LEVELS = levels_report("30500", "17500")
 OTHER_SNR = snr_report("35500")
 
 VALUE_NAMES = ("LastRX", "LastMER", "LastTX", "LastReport")
+STORED_NAMES = VALUE_NAMES + ("LastUpstreamPage", "LastDownstreamPage")
 # Every run here answers at once; far below the probe's own 30 s stall limit.
 QUICK_SECONDS = 15 * harness.SLOWDOWN
 UNPRIVILEGED = 65534  # nobody / nogroup
@@ -100,7 +101,7 @@ class StoreFaultTestCase(harness.ProbeTestCase):
         run(["mount", *arguments, target])
         self.addCleanup(run, ["umount", "-l", target])
 
-    def assertOnlyValues(self, directory, names=VALUE_NAMES):
+    def assertOnlyValues(self, directory, names=STORED_NAMES):
         """No temporary file of a failed save is left behind."""
         self.assertEqual(sorted(os.listdir(directory)), sorted(names))
 

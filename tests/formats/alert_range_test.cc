@@ -37,6 +37,7 @@ TEST(ParseAlertRangeTest, AcceptsThePluginSyntax) {
       {"+1.50:.75e2", 1.5, 75, false, "1.5:75"},
       {"-0:0", 0, 0, false, "0"},
       {"0.1:0.00001e5", 0.1, 1, false, "0.1:1"},
+      {"1E3:2e+3", 1000, 2000, false, "1000:2000"},
       {"0.000001:1e15", 0.000001, 1e15, false, "0.000001:1000000000000000"},
   };
   for (const AcceptCase& c : cases) {
@@ -76,7 +77,7 @@ TEST(ParseAlertRangeTest, RefusesWhatIsNoRangeAndLeavesTheRangeAlone) {
       {"inf", syntax.c_str()},
       {"nan:", syntax.c_str()},
       {"0x10", syntax.c_str()},
-      {"1E1", syntax.c_str()},
+      {"1E", syntax.c_str()},
       {"5,5", syntax.c_str()},
       {"@@1:2", syntax.c_str()},
       {"1e999", "a number beyond what a double holds"},

@@ -41,6 +41,8 @@ PageRecord FailedPage(bool responded, int http_status, const char* error, bool f
   page.bridge.fresh = fresh_store;
   page.bridge.age_seconds = age;
   page.bridge.replaced[0] = page.bridge.replaced[1] = fresh_store;
+  page.bridge.held[0] = page.bridge.held[1] = fresh_store;
+  page.stored_age = {StoredAge::State::kKnown, age};
   return page;
 }
 
@@ -114,7 +116,11 @@ TEST(CheckReportTest, WholeStatusLines) {
   RunRecord odd_error = DownstreamFailed(false, 0, "a|b\r\nc", false);
   // A good upstream page lets two-hour-old downstream readings stand in.
   RunRecord downstream_old = DownstreamFailed(true, 404, "", true);
-  downstream_old.downstream.bridge.age_seconds = 7200;
+  downstream_old.downstream.stored_age.seconds = 7200;
+  // The clock was set back a day after the last good page.
+  RunRecord clock_behind = Unreachable(true);
+  clock_behind.upstream.stored_age = {StoredAge::State::kClockBehind, 0};
+  clock_behind.downstream.stored_age = clock_behind.upstream.stored_age;
 
   const ReportCase cases[] = {
       {"fresh", GoodRun(), defaults,
@@ -139,9 +145,16 @@ TEST(CheckReportTest, WholeStatusLines) {
        "(HTTP 404) | tx=44.75;35:51;30:54 rx=3;-7:7;-15:15 mer=38.25;33:;30:",
        kCheckOk},
       {"stored downstream readings older than the window do not count", downstream_old, defaults,
-       "MODEM CRITICAL - TX 44.75 dBmV, RX missing (the last good page was read 7200 s ago), "
-       "MER missing (the last good page was read 7200 s ago); downstream page not read: no "
-       "readings in the page (HTTP 404) | tx=44.75;35:51;30:54",
+       "MODEM CRITICAL - TX 44.75 dBmV, RX missing (the downstream page has not been read for "
+       "7200 s), MER missing (the downstream page has not been read for 7200 s); downstream "
+       "page not read: no readings in the page (HTTP 404) | tx=44.75;35:51;30:54",
+       kCheckCritical},
+      {"stored readings of a clock set back have no age and do not count", clock_behind, defaults,
+       "MODEM CRITICAL - TX missing (the clock is behind the time the upstream page was last "
+       "read), RX missing (the clock is behind the time the downstream page was last read), MER "
+       "missing (the clock is behind the time the downstream page was last read); upstream page "
+       "not read: no response: Couldn't connect to server; downstream page not read: no "
+       "response: Couldn't connect to server",
        kCheckCritical},
       {"failed connection, stale store", Unreachable(false), defaults,
        "MODEM CRITICAL - TX missing, RX missing, MER missing; upstream page not read: no "

@@ -87,12 +87,13 @@ TEST(PrometheusReportTest, RendersEachKindOfRun) {
   }
 }
 
-TEST(PrometheusReportTest, StoredAgeAheadOfTheClockIsZero) {
-  // A stored time in the future still bridges; it has no age to speak of.
+TEST(PrometheusReportTest, StoredTimeAheadOfTheClockGivesNoAge) {
+  // A stored time in the future still bridges, but its age cannot be told.
   RunRecord record = record_cases::Stored();
-  record.downstream.bridge.age_seconds = -42;
+  record.downstream.stored_age = {StoredAge::State::kClockBehind, 0};
   const Lines lines = PrometheusReport(record);
-  EXPECT_EQ(lines.back(), "modem_reading_age_seconds{page=\"downstream\"} 0");
+  EXPECT_EQ(lines.back(), "modem_reading_age_seconds{page=\"upstream\"} 0");
+  EXPECT_EQ(lines[8], "modem_downstream_mer_db 38.6") << "the reading stays";
 }
 
 }  // namespace

@@ -24,14 +24,22 @@ inline PageRecord ReadPage(const char* url) {
   return page;
 }
 
-inline PageRecord FailedPage(const char* url, const FetchResult& fetch, bool fresh,
-                             double age_seconds, int replaced) {
+// Stored readings |seconds| old; the page was never read with readings.
+inline StoredAge Age(double seconds) { return {StoredAge::State::kKnown, seconds}; }
+inline StoredAge NeverStored() { return {}; }
+
+// A page not read; the bridge's one time for both pages is as old as the
+// page's own.
+inline PageRecord FailedPage(const char* url, const FetchResult& fetch, bool fresh, StoredAge age,
+                             int replaced) {
   PageRecord page;
   page.url = url;
   page.fetch = fetch;
   page.bridge.fresh = fresh;
-  page.bridge.age_seconds = age_seconds;
-  for (int i = 0; i < replaced; ++i) page.bridge.replaced[i] = true;
+  page.bridge.anything_stored = age.state != StoredAge::State::kNothingStored;
+  page.bridge.age_seconds = age.seconds;
+  for (int i = 0; i < replaced; ++i) page.bridge.replaced[i] = page.bridge.held[i] = true;
+  page.stored_age = age;
   return page;
 }
 
@@ -55,7 +63,7 @@ inline RunRecord Fresh() {
 inline RunRecord Stored() {
   RunRecord record;
   record.upstream = ReadPage(kUpstreamUrl);
-  record.downstream = FailedPage(kDownstreamUrl, {true, 500, 160, 0.004, ""}, true, 184.25, 2);
+  record.downstream = FailedPage(kDownstreamUrl, {true, 500, 160, 0.004, ""}, true, Age(184.25), 2);
   record.tx = FromPage(44.7f, 4);
   record.rx = FromStore(-2.3f);
   record.mer = FromStore(38.6f);
@@ -66,8 +74,8 @@ inline RunRecord Stored() {
 inline RunRecord FailedConnection() {
   RunRecord record;
   const FetchResult refused{false, 0, 0, 0.001, kRefused};
-  record.upstream = FailedPage(kUpstreamUrl, refused, false, 5400, 0);
-  record.downstream = FailedPage(kDownstreamUrl, refused, false, 5400, 0);
+  record.upstream = FailedPage(kUpstreamUrl, refused, false, Age(5400), 0);
+  record.downstream = FailedPage(kDownstreamUrl, refused, false, Age(5400), 0);
   return record;
 }
 
@@ -75,8 +83,8 @@ inline RunRecord FailedConnection() {
 inline RunRecord NoReadings() {
   RunRecord record;
   const FetchResult not_found{true, 404, 150, 0.003, ""};
-  record.upstream = FailedPage(kUpstreamUrl, not_found, false, 3.9e9, 0);
-  record.downstream = FailedPage(kDownstreamUrl, not_found, false, 3.9e9, 0);
+  record.upstream = FailedPage(kUpstreamUrl, not_found, false, NeverStored(), 0);
+  record.downstream = FailedPage(kDownstreamUrl, not_found, false, NeverStored(), 0);
   return record;
 }
 
@@ -87,7 +95,7 @@ inline RunRecord CutDownstream() {
   record.upstream = ReadPage(kUpstreamUrl);
   record.downstream = FailedPage(
       kDownstreamUrl, {true, 200, 9000, 0.02, "transfer closed with 9000 bytes remaining to read"},
-      false, 900, 0);
+      false, Age(900), 0);
   record.tx = FromPage(44.7f, 4);
   record.rx = FromPage(-2.3f, 8);
   record.mer = Missing();
