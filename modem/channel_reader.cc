@@ -9,7 +9,6 @@
 namespace {
 
 constexpr std::size_t kNotFound = std::u16string_view::npos;
-constexpr std::u16string_view kNotAvailable = u"n/a";
 constexpr std::u16string_view kDataCell = u"<td>";
 constexpr std::u16string_view kCellEnd = u"</";
 constexpr std::u16string_view kHertz = u"hz";
@@ -17,6 +16,9 @@ constexpr std::u16string_view kHertz = u"hz";
 // TakeCell reads the cell text after the first four characters of the
 // trimmed line.
 constexpr std::size_t kCellTextStart = 4;
+
+// Room for the channels of a DOCSIS 3.0 modem from the start.
+constexpr std::size_t kTypicalChannels = 32;
 
 // No modulation is written longer; a longer cell is not copied.
 constexpr std::size_t kMaxModulationLength = 32;
@@ -78,30 +80,43 @@ std::u16string_view TrimBlanks(std::u16string_view text) {
   return text;
 }
 
-// Where a line opens a row and its first cell; one pass over the line, as
-// every line of the page goes through here.
+// Whether |c| is the ASCII letter |lower| in either case: c | 0x20 folds
+// exactly the one upper-case letter onto it.
+bool IsLetter(char16_t c, char16_t lower) { return (c | 0x20) == lower; }
+
+// What a line holds that the reader needs: where it opens a row and its
+// first cell, and whether it holds "n/a" in any case (the mark of a cell the
+// averages skip, and of a line they do not take for a row). One pass over
+// the line, as every line of the page goes through here.
 struct LineTags {
   std::size_t row = kNotFound;   // "<tr>" or "<tr ...>"
   std::size_t cell = kNotFound;  // "<td>", "<th>", or either with attributes
   bool data_cell = false;        // the cell is a <td>
+  bool plain_data_cell = false;  // ... written "<td>"
+  bool not_available = false;    // "n/a"
 };
 
 LineTags FindTags(std::u16string_view line) {
   LineTags tags;
   const std::size_t size = line.size();
-  for (std::size_t i = 0; i + 3 < size; ++i) {
-    // c | 0x20 folds exactly the one upper-case ASCII letter onto its lower case.
-    if (line[i] != u'<' || (line[i + 1] | 0x20) != u't') continue;
-    const char16_t name = line[i + 2] | 0x20;
+  for (std::size_t i = 0; i < size; ++i) {
+    if (line[i] == u'/') {
+      if (i > 0 && i + 1 < size && IsLetter(line[i - 1], u'n') && IsLetter(line[i + 1], u'a')) {
+        tags.not_available = true;
+      }
+      continue;
+    }
+    if (line[i] != u'<' || i + 3 >= size || !IsLetter(line[i + 1], u't')) continue;
+    const char16_t name = line[i + 2];
     const char16_t after = line[i + 3];
     if (after != u'>' && after != u' ') continue;
-    if (name == u'r' && tags.row == kNotFound) {
+    if (IsLetter(name, u'r') && tags.row == kNotFound) {
       tags.row = i;
-    } else if ((name == u'd' || name == u'h') && tags.cell == kNotFound) {
+    } else if ((IsLetter(name, u'd') || IsLetter(name, u'h')) && tags.cell == kNotFound) {
       tags.cell = i;
-      tags.data_cell = name == u'd';
+      tags.data_cell = IsLetter(name, u'd');
+      tags.plain_data_cell = tags.data_cell && after == u'>';
     }
-    if (tags.row != kNotFound && tags.cell != kNotFound) break;
   }
   return tags;
 }
@@ -132,7 +147,7 @@ std::optional<std::uint64_t> WholeNumber(std::u16string_view text, char decimal_
   std::uint64_t value = 0;
   for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
     const unsigned digit = text[i] - u'0';
-    if (value > (kMax - digit) / 10) return std::nullopt;
+    if (value > kMax / 10 || (value == kMax / 10 && digit > kMax % 10)) return std::nullopt;
     value = value * 10 + digit;
   }
   if (i == 0) return std::nullopt;
@@ -186,17 +201,19 @@ class CellReader {
   // The value the averages take from this cell line, through the same
   // TakeCell, given the cell text alone; nothing where they skip it. The
   // caller has ruled out "n/a".
-  std::optional<Reading> ReadingOf(std::u16string_view line) {
-    if (!ContainsIgnoringCase(line, kDataCell)) return std::nullopt;
+  std::optional<Reading> ReadingOf(std::u16string_view line, const LineTags& tags) {
+    // The averages take any line holding "<td>".
+    if (!tags.plain_data_cell && !ContainsIgnoringCase(line, kDataCell)) return std::nullopt;
     std::size_t begin = 0;
     while (begin < line.size() && line[begin] <= u' ') ++begin;
     const std::size_t end = line.find(kCellEnd, begin);
     if (end == kNotFound) return std::nullopt;
-    prepared_.assign(kDataCell);
-    for (std::size_t i = begin + kCellTextStart; i < end; ++i) {
-      prepared_ += ToLowerAscii(line[i]);
-    }
-    prepared_ += kCellEnd;
+    const std::size_t text_begin = std::min(begin + kCellTextStart, end);
+    prepared_.resize(kDataCell.size() + (end - text_begin) + kCellEnd.size());
+    kDataCell.copy(&prepared_[0], kDataCell.size());
+    std::transform(line.begin() + text_begin, line.begin() + end, &prepared_[kDataCell.size()],
+                   ToLowerAscii);
+    kCellEnd.copy(&prepared_[prepared_.size() - kCellEnd.size()], kCellEnd.size());
     Reading value = 0;
     std::int32_t count = 0;
     if (!TakeCell(prepared_, value, count, decimal_separator_)) return std::nullopt;
@@ -246,6 +263,7 @@ template <typename Channel, std::size_t kHeaderCount, typename StoreCell>
 ChannelTable<Channel> ReadTable(const TextLines& lines, const RowHeader (&headers)[kHeaderCount],
                                 bool quality_row_follows_level, StoreCell store_cell) {
   ChannelTable<Channel> table;
+  table.channels.reserve(kTypicalChannels);
   bool in_row = false;
   bool has_header = false;
   Row row = Row::kUnknown;
@@ -279,12 +297,10 @@ ChannelTable<Channel> ReadTable(const TextLines& lines, const RowHeader (&header
     rows_read |= bit;
     row = previous_row = kind;
   };
-  const auto take_cell = [&](std::u16string_view line, std::size_t tag) {
+  const auto take_cell = [&](std::u16string_view line, const LineTags& tags) {
     if (column < kMaxChannelsPerPage) {
       if (table.channels.size() <= column) table.channels.resize(column + 1);
-      if (!ContainsIgnoringCase(line, kNotAvailable)) {
-        store_cell(table.channels[column], row, line, tag);
-      }
+      if (!tags.not_available) store_cell(table.channels[column], row, line, tags);
     }
     ++column;
     widest = std::max(widest, column);
@@ -293,7 +309,7 @@ ChannelTable<Channel> ReadTable(const TextLines& lines, const RowHeader (&header
   for (const std::u16string_view line : lines) {
     const LineTags tags = FindTags(line);
     if (tags.row == kNotFound && tags.cell == kNotFound) continue;
-    const bool opens_row = tags.row != kNotFound && !ContainsIgnoringCase(line, kNotAvailable);
+    const bool opens_row = tags.row != kNotFound && !tags.not_available;
     // Tags on one line count in the order they stand.
     const bool row_first = opens_row && tags.row < tags.cell;
     if (row_first) start_row();
@@ -301,7 +317,7 @@ ChannelTable<Channel> ReadTable(const TextLines& lines, const RowHeader (&header
       if (!has_header) {
         take_header(line);
       } else if (tags.data_cell && row != Row::kUnknown) {
-        take_cell(line, tags.cell);
+        take_cell(line, tags);
       }
     }
     if (opens_row && !row_first) start_row();
@@ -317,12 +333,12 @@ ChannelTable<UpstreamChannel> ReadUpstreamChannels(const TextLines& lines, char 
   CellReader reader(decimal_separator);
   return ReadTable<UpstreamChannel>(
       lines, kUpstreamHeaders, false,
-      [&](UpstreamChannel& channel, Row row, std::u16string_view line, std::size_t tag) {
+      [&](UpstreamChannel& channel, Row row, std::u16string_view line, const LineTags& tags) {
         if (row == Row::kLevel) {
-          channel.tx_dbmv = reader.ReadingOf(line);
+          channel.tx_dbmv = reader.ReadingOf(line, tags);
           return;
         }
-        const std::u16string_view text = CellText(line, tag);
+        const std::u16string_view text = CellText(line, tags.cell);
         if (StoreCommonCell(channel, row, text, reader)) return;
         if (row >= Row::kT1Timeouts && row <= Row::kT4Timeouts) {
           const auto t = static_cast<unsigned>(row) - static_cast<unsigned>(Row::kT1Timeouts);
@@ -336,12 +352,12 @@ ChannelTable<DownstreamChannel> ReadDownstreamChannels(const TextLines& lines,
   CellReader reader(decimal_separator);
   return ReadTable<DownstreamChannel>(
       lines, kDownstreamHeaders, true,
-      [&](DownstreamChannel& channel, Row row, std::u16string_view line, std::size_t tag) {
+      [&](DownstreamChannel& channel, Row row, std::u16string_view line, const LineTags& tags) {
         if (row == Row::kLevel || row == Row::kQuality) {
-          (row == Row::kLevel ? channel.rx_dbmv : channel.mer_db) = reader.ReadingOf(line);
+          (row == Row::kLevel ? channel.rx_dbmv : channel.mer_db) = reader.ReadingOf(line, tags);
           return;
         }
-        const std::u16string_view text = CellText(line, tag);
+        const std::u16string_view text = CellText(line, tags.cell);
         if (StoreCommonCell(channel, row, text, reader)) return;
         if (row == Row::kPreRsErrors) channel.pre_rs_errors = reader.CountOf(text);
         if (row == Row::kPostRsErrors) channel.post_rs_errors = reader.CountOf(text);
