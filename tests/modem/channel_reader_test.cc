@@ -203,14 +203,25 @@ TEST(ChannelReaderTest, CellsWithoutValueKeepTheirColumn) {
             (std::vector<std::string>{"", "", "tx=5", "tx=41.5", "", "", "tx=41.5"}));
 }
 
-struct DownstreamCase {
+struct PageCase {
   const char* name;
   TextLines lines;
   std::vector<std::string> channels;
 };
 
+template <typename Channel, std::size_t kCount>
+void ExpectChannels(const PageCase (&cases)[kCount],
+                    ChannelTable<Channel> (*read)(const TextLines&, char)) {
+  for (const PageCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ChannelTable<Channel> table = read(c.lines, '.');
+    EXPECT_EQ(Describe(table), c.channels);
+    EXPECT_EQ(table.dropped_columns, 0u);
+  }
+}
+
 TEST(ChannelReaderTest, ReadsTheDownstreamPage) {
-  const DownstreamCase cases[] = {
+  const PageCase cases[] = {
       {"one unlocked channel with N/A cells",
        Table({{"Channel ID", "1|2|3"},
               {"Lock Status", "Locked|Not Locked|Locked"},
@@ -294,16 +305,11 @@ TEST(ChannelReaderTest, ReadsTheDownstreamPage) {
        {"rx=2 mer=38", "rx=4"}},
       {"no table", Lines({"<html>", "<body>Please log in</body>", "</html>"}), {}},
   };
-  for (const DownstreamCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    const auto table = ReadDownstreamChannels(c.lines, '.');
-    EXPECT_EQ(Describe(table), c.channels);
-    EXPECT_EQ(table.dropped_columns, 0u);
-  }
+  ExpectChannels(cases, ReadDownstreamChannels);
 }
 
 TEST(ChannelReaderTest, ReadsTheUpstreamPage) {
-  const DownstreamCase cases[] = {
+  const PageCase cases[] = {
       {"timeouts as the modem writes them, past 32 bits too",
        Table({{"Channel ID", "3|4"},
               {"Power Level (dBmV)", "41.5|N/A"},
@@ -323,12 +329,7 @@ TEST(ChannelReaderTest, ReadsTheUpstreamPage) {
        Table({{"Post RS Errors", "1"}, {"Pre RS Errors", "2"}}),
        {}},
   };
-  for (const DownstreamCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    const auto table = ReadUpstreamChannels(c.lines, '.');
-    EXPECT_EQ(Describe(table), c.channels);
-    EXPECT_EQ(table.dropped_columns, 0u);
-  }
+  ExpectChannels(cases, ReadUpstreamChannels);
 }
 
 TEST(ChannelReaderTest, CountsTakeTheRegionalSeparatorBesidesThePoint) {
