@@ -84,16 +84,17 @@ std::u16string_view TrimBlanks(std::u16string_view text) {
 // exactly the one upper-case letter onto it.
 bool IsLetter(char16_t c, char16_t lower) { return (c | 0x20) == lower; }
 
-// What a line holds that the reader needs: where it opens a row and its
-// first cell, and whether it holds "n/a" in any case (the mark of a cell the
-// averages skip, and of a line they do not take for a row). One pass over
-// the line, as every line of the page goes through here.
+// What a line holds that the reader needs: where it opens a row, its first
+// cell and its first closing tag, and whether it holds "n/a" in any case (the
+// mark of a cell the averages skip, and of a line they do not take for a
+// row). One pass over the line, as every line of the page goes through here.
 struct LineTags {
-  std::size_t row = kNotFound;   // "<tr>" or "<tr ...>"
-  std::size_t cell = kNotFound;  // "<td>", "<th>", or either with attributes
-  bool data_cell = false;        // the cell is a <td>
-  bool plain_data_cell = false;  // ... written "<td>"
-  bool not_available = false;    // "n/a"
+  std::size_t row = kNotFound;       // "<tr>" or "<tr ...>"
+  std::size_t cell = kNotFound;      // "<td>", "<th>", or either with attributes
+  bool data_cell = false;            // the cell is a <td>
+  bool plain_data_cell = false;      // ... written "<td>"
+  bool not_available = false;        // "n/a"
+  std::size_t cell_end = kNotFound;  // the first "</"
 };
 
 LineTags FindTags(std::u16string_view line) {
@@ -104,6 +105,7 @@ LineTags FindTags(std::u16string_view line) {
       if (i > 0 && i + 1 < size && IsLetter(line[i - 1], u'n') && IsLetter(line[i + 1], u'a')) {
         tags.not_available = true;
       }
+      if (i > 0 && line[i - 1] == u'<' && tags.cell_end == kNotFound) tags.cell_end = i - 1;
       continue;
     }
     if (line[i] != u'<' || i + 3 >= size || !IsLetter(line[i + 1], u't')) continue;
@@ -121,13 +123,15 @@ LineTags FindTags(std::u16string_view line) {
   return tags;
 }
 
-// The text of the cell whose tag starts at |tag|: after the tag up to the
-// next closing tag or the end of the line, blanks trimmed.
-std::u16string_view CellText(std::u16string_view line, std::size_t tag) {
-  const std::size_t open_end = line.find(u'>', tag);
+// The text of the line's cell: after its tag up to the next closing tag or
+// the end of the line, blanks trimmed.
+std::u16string_view CellText(std::u16string_view line, const LineTags& tags) {
+  const std::size_t open_end = tags.plain_data_cell ? tags.cell + 3 : line.find(u'>', tags.cell);
   if (open_end == kNotFound) return {};
   const std::size_t begin = open_end + 1;
-  const std::size_t end = std::min(line.find(kCellEnd, begin), line.size());
+  const std::size_t end = tags.cell_end != kNotFound && tags.cell_end >= begin
+                              ? tags.cell_end
+                              : std::min(line.find(kCellEnd, begin), line.size());
   return TrimBlanks(line.substr(begin, end - begin));
 }
 
@@ -204,9 +208,11 @@ class CellReader {
   std::optional<Reading> ReadingOf(std::u16string_view line, const LineTags& tags) {
     // The averages take any line holding "<td>".
     if (!tags.plain_data_cell && !ContainsIgnoringCase(line, kDataCell)) return std::nullopt;
+    // The text starts four characters into the trimmed line; blanks are no
+    // '<', so the line's first "</" is the trimmed line's.
     std::size_t begin = 0;
     while (begin < line.size() && line[begin] <= u' ') ++begin;
-    const std::size_t end = line.find(kCellEnd, begin);
+    const std::size_t end = tags.cell_end;
     if (end == kNotFound) return std::nullopt;
     const std::size_t text_begin = std::min(begin + kCellTextStart, end);
     prepared_.resize(kDataCell.size() + (end - text_begin) + kCellEnd.size());
@@ -338,7 +344,7 @@ ChannelTable<UpstreamChannel> ReadUpstreamChannels(const TextLines& lines, char 
           channel.tx_dbmv = reader.ReadingOf(line, tags);
           return;
         }
-        const std::u16string_view text = CellText(line, tags.cell);
+        const std::u16string_view text = CellText(line, tags);
         if (StoreCommonCell(channel, row, text, reader)) return;
         if (row >= Row::kT1Timeouts && row <= Row::kT4Timeouts) {
           const auto t = static_cast<unsigned>(row) - static_cast<unsigned>(Row::kT1Timeouts);
@@ -357,7 +363,7 @@ ChannelTable<DownstreamChannel> ReadDownstreamChannels(const TextLines& lines,
           (row == Row::kLevel ? channel.rx_dbmv : channel.mer_db) = reader.ReadingOf(line, tags);
           return;
         }
-        const std::u16string_view text = CellText(line, tags.cell);
+        const std::u16string_view text = CellText(line, tags);
         if (StoreCommonCell(channel, row, text, reader)) return;
         if (row == Row::kPreRsErrors) channel.pre_rs_errors = reader.CountOf(text);
         if (row == Row::kPostRsErrors) channel.post_rs_errors = reader.CountOf(text);
