@@ -1,5 +1,6 @@
 // Throughput of what one run does with each page body: decoding it into lines
-// and reading the table out of them, on pages from 4 KiB to 64 MiB. The cost
+// and reading the table out of them, as averages and channel by channel, on
+// pages from 4 KiB to 64 MiB. The cost
 // per byte should stay flat as pages grow.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -10,6 +11,7 @@
 
 #include "bench/status_pages.h"
 #include "modem/body_decoding.h"
+#include "modem/channel_reader.h"
 #include "modem/readers.h"
 #include "modem/types.h"
 
@@ -83,8 +85,30 @@ void BM_ReadDownstream(benchmark::State& state) {
   CountBytes(state, body.size());
 }
 
-// What the run does with one body: a fresh line list, decoded and read.
-void BM_DecodeAndRead(benchmark::State& state, PageKind kind) {
+// Per-channel rows of a page: how many channels it gave.
+std::size_t ReadChannels(PageKind kind, const TextLines& lines) {
+  return kind == PageKind::kUpstream
+             ? ReadUpstreamChannels(lines, kDecimalSeparator).channels.size()
+             : ReadDownstreamChannels(lines, kDecimalSeparator).channels.size();
+}
+
+void BM_ReadChannels(benchmark::State& state, PageKind kind) {
+  const ByteBuffer& body =
+      Page(kind, PageEncoding::kAnsi, static_cast<std::size_t>(state.range(0)));
+  TextLines lines;
+  DecodeBody(body, lines);
+  std::size_t channels = 0;
+  for (auto _ : state) {
+    channels = ReadChannels(kind, lines);
+    benchmark::DoNotOptimize(channels);
+  }
+  if (channels == 0) state.SkipWithError("no channel on the page");
+  CountBytes(state, body.size());
+}
+
+// What the run does with one body: a fresh line list, decoded and read by
+// the averages, and by the channel reader too when |with_channels|.
+void BM_DecodeAndRead(benchmark::State& state, PageKind kind, bool with_channels) {
   const ByteBuffer& body =
       Page(kind, PageEncoding::kAnsi, static_cast<std::size_t>(state.range(0)));
   bool read = false;
@@ -94,6 +118,7 @@ void BM_DecodeAndRead(benchmark::State& state, PageKind kind) {
     Reading tx, rx, mer;
     read = kind == PageKind::kUpstream ? ReadUpstream(lines, tx, kDecimalSeparator)
                                        : ReadDownstream(lines, rx, mer, kDecimalSeparator);
+    if (with_channels) read = ReadChannels(kind, lines) > 0 && read;
     benchmark::DoNotOptimize(read);
   }
   if (!read) state.SkipWithError("the page gave no reading");
@@ -114,8 +139,14 @@ BENCHMARK_CAPTURE(BM_DecodeBody, utf8, PageEncoding::kUtf8WithMark)->Apply(PageS
 BENCHMARK_CAPTURE(BM_DecodeBody, utf16le, PageEncoding::kUtf16LittleEndian)->Apply(PageSizes);
 BENCHMARK(BM_ReadUpstream)->Apply(PageSizes);
 BENCHMARK(BM_ReadDownstream)->Apply(PageSizes);
-BENCHMARK_CAPTURE(BM_DecodeAndRead, upstream, PageKind::kUpstream)->Apply(PageSizes);
-BENCHMARK_CAPTURE(BM_DecodeAndRead, downstream, PageKind::kDownstream)->Apply(PageSizes);
+BENCHMARK_CAPTURE(BM_ReadChannels, upstream, PageKind::kUpstream)->Apply(PageSizes);
+BENCHMARK_CAPTURE(BM_ReadChannels, downstream, PageKind::kDownstream)->Apply(PageSizes);
+BENCHMARK_CAPTURE(BM_DecodeAndRead, upstream, PageKind::kUpstream, false)->Apply(PageSizes);
+BENCHMARK_CAPTURE(BM_DecodeAndRead, downstream, PageKind::kDownstream, false)->Apply(PageSizes);
+BENCHMARK_CAPTURE(BM_DecodeAndRead, upstream_with_channels, PageKind::kUpstream, true)
+    ->Apply(PageSizes);
+BENCHMARK_CAPTURE(BM_DecodeAndRead, downstream_with_channels, PageKind::kDownstream, true)
+    ->Apply(PageSizes);
 
 }  // namespace
 

@@ -6,6 +6,11 @@ Serves the upstream and downstream status pages the way the modem writes them
 misbehave in the ways a real modem or network does, so the probe can be tested
 without ever touching the real device.
 
+Each channel's cells can be chosen too: lock status, channel ids, frequencies
+and the error counters (verbatim, so N/A, --- and values past 2^32 go in as
+they are). Counters can grow with every request of their page and drop back
+at a modem restart, so that a monitor sees the line get worse between runs.
+
 The first line on stdout is "port N" once the server listens. With --log each
 accepted connection and each request is appended to a file as one JSON line.
 """
@@ -13,6 +18,7 @@ accepted connection and each request is appended to a file as one JSON line.
 import argparse
 import json
 import os
+import re
 import signal
 import socket
 import struct
@@ -120,40 +126,119 @@ def _row(header, cells):
     return ["<tr>", "\t<td>%s</td>" % header] + ["\t<td>%s</td>" % c for c in cells] + ["</tr>"]
 
 
-def upstream_lines(tx):
+# The counter rows of each page, by option name: --NAME sets a row's cells,
+# --NAME-growth how much they grow per request of the page.
+UPSTREAM_COUNTERS = {"t1": "T1 Timeouts", "t2": "T2 Timeouts", "t3": "T3 Timeouts", "t4": "T4 Timeouts"}
+DOWNSTREAM_COUNTERS = {"pre_rs": "Pre RS Errors", "post_rs": "Post RS Errors"}
+
+# A counter cell that grows: a whole number, maybe written "12.0".
+COUNTER_CELL = re.compile(r"([0-9]+)(\.0*)?")
+
+
+def _channel_count(*rows):
+    return max(len(cells) for cells in rows if cells is not None)
+
+
+def upstream_rows(tx, given=None):
+    """Every row of the upstream page by name: the cells |given| (a dict of
+    lists), the defaults for the rest. No Lock Status row unless given."""
+    given = given or {}
+    n = _channel_count(tx, *given.values())
+    rows = {
+        "channel_ids": [str(i + 1) for i in range(n)],
+        "frequencies": [str(35600000 + 6400000 * i) for i in range(n)],
+        "lock": None,
+        "tx": tx,
+    }
+    for t in range(1, 5):
+        rows["t%d" % t] = [str(7 * t + i) for i in range(n)]
+    rows.update(given)
+    return rows
+
+
+def downstream_rows(rx, mer, given=None):
+    """Every row of the downstream page by name, as upstream_rows."""
+    given = given or {}
+    n = _channel_count(rx, mer, *given.values())
+    rows = {
+        "channel_ids": [str(i + 1) for i in range(n)],
+        "frequencies": [str(330000000 + 8000000 * i) for i in range(n)],
+        "lock": ["Locked"] * n,
+        "rx": rx,
+        "mer": mer,
+        "pre_rs": [str(1000 + 37 * i) for i in range(n)],
+        "post_rs": [str(3 * i) for i in range(n)],
+    }
+    rows.update(given)
+    return rows
+
+
+def upstream_lines(rows):
     """The upstream page and the index of its level row's header line."""
-    n = len(tx)
+    n = _channel_count(*rows.values())
     lines = _head_lines("Cable Modem Status \u2013 Upstream")
     lines += _table_start("Upstream Channels", n)
-    lines += _row("Channel ID", [str(i + 1) for i in range(n)])
-    lines += _row("Frequency (Hz)", [str(35600000 + 6400000 * i) for i in range(n)])
+    lines += _row("Channel ID", rows["channel_ids"])
+    lines += _row("Frequency (Hz)", rows["frequencies"])
+    if rows["lock"] is not None:
+        lines += _row("Lock Status", rows["lock"])
     level_row = len(lines) + 1
-    lines += _row("Power Level (dBmV)", tx)
+    lines += _row("Power Level (dBmV)", rows["tx"])
     # Cells between the level row and "T1 Timeouts" carry units, as the modem
     # writes them, so they are not numbers.
     lines += _row("Symbol Rate (ksps)", ["5120 kSym/s"] * n)
     lines += _row("Modulation", ["64QAM"] * n)
     lines += _row("Channel Type", ["ATDMA"] * n)
-    for t in range(1, 5):
-        lines += _row("T%d Timeouts" % t, [str(7 * t + i) for i in range(n)])
+    for name, header in UPSTREAM_COUNTERS.items():
+        lines += _row(header, rows[name])
     lines += ["</table>"] + _foot_lines()
     return lines, level_row
 
 
-def downstream_lines(rx, mer):
-    n = max(len(rx), len(mer))
+def downstream_lines(rows):
+    n = _channel_count(*rows.values())
     lines = _head_lines("Cable Modem Status \u2013 Downstream")
     lines += _table_start("Downstream Channels", n)
-    lines += _row("Channel ID", [str(i + 1) for i in range(n)])
-    lines += _row("Frequency (Hz)", [str(330000000 + 8000000 * i) for i in range(n)])
-    lines += _row("Lock Status", ["Locked"] * n)
+    lines += _row("Channel ID", rows["channel_ids"])
+    lines += _row("Frequency (Hz)", rows["frequencies"])
+    lines += _row("Lock Status", rows["lock"])
     level_row = len(lines) + 1
-    lines += _row("Power Level (dBmV)", rx)
-    lines += _row("RxMER (dB)", mer)
-    lines += _row("Pre RS Errors", [str(1000 + 37 * i) for i in range(n)])
-    lines += _row("Post RS Errors", [str(3 * i) for i in range(n)])
+    lines += _row("Power Level (dBmV)", rows["rx"])
+    lines += _row("RxMER (dB)", rows["mer"])
+    for name, header in DOWNSTREAM_COUNTERS.items():
+        lines += _row(header, rows[name])
     lines += ["</table>"] + _foot_lines()
     return lines, level_row
+
+
+def counter_cell(cell, growth, request, restart_after):
+    """What a counter cell shows at its page's |request|-th request (0 is the
+    first): the value written plus |growth| per request; from the
+    |restart_after|-th request on, the modem has restarted and shows only the
+    growth since. A cell that is not a whole number stays as written."""
+    match = COUNTER_CELL.fullmatch(cell)
+    if not match:
+        return cell
+    if restart_after is not None and request >= restart_after:
+        value = (request - restart_after) * growth
+    else:
+        value = int(match.group(1)) + request * growth
+    return str(value) + (match.group(2) or "")
+
+
+def counters_at(rows, counters, growths, request, restart_after):
+    """|rows| with the counter rows as their page's |request|-th request shows
+    them. |growths| maps a counter's name to its growth per channel."""
+    rows = dict(rows)
+    for name in counters:
+        growth = growths.get(name, [0])
+        if len(growth) == 1:
+            growth = growth * len(rows[name])
+        rows[name] = [
+            counter_cell(cell, growth[i] if i < len(growth) else 0, request, restart_after)
+            for i, cell in enumerate(rows[name])
+        ]
+    return rows
 
 
 class Page:
@@ -186,14 +271,17 @@ class Simulator:
         self.deadline = time.monotonic() + args.max_seconds
         self.log_lock = threading.Lock()
         self.log_file = open(args.log, "a", encoding="utf-8") if args.log else None
-        eol = EOLS[args.eol]
         cells = _comma_cells if args.separator == "comma" else _values
-        up_lines, up_row = upstream_lines(cells(args.tx))
-        down_lines, down_row = downstream_lines(cells(args.rx), cells(args.mer))
-        self.pages = {
-            UPSTREAM_PATH: Page(up_lines, up_row, args.cut_after_cells[0], eol, args.bom),
-            DOWNSTREAM_PATH: Page(down_lines, down_row, args.cut_after_cells[1], eol, args.bom),
+        self.rows = {
+            UPSTREAM_PATH: upstream_rows(cells(args.tx), _given(args, UPSTREAM_OPTIONS)),
+            DOWNSTREAM_PATH: downstream_rows(cells(args.rx), cells(args.mer),
+                                             _given(args, DOWNSTREAM_OPTIONS)),
         }
+        self.requests = {UPSTREAM_PATH: 0, DOWNSTREAM_PATH: 0}
+        self.requests_lock = threading.Lock()
+        # The pages of the first request; later ones differ only where
+        # counters grow or the modem restarts.
+        self.pages = {path: self.page(path, 0) for path in self.rows}
         self.faults = {UPSTREAM_PATH: args.upstream_fault, DOWNSTREAM_PATH: args.downstream_fault}
         self.listener = None
         self.port = None
@@ -201,6 +289,26 @@ class Simulator:
         self.temp_dir = None
         if "redirect-scheme" in self.faults.values() and not args.redirect_target:
             self.write_page_files()
+
+    # -- pages
+
+    def page(self, path, request):
+        """The page at path as its |request|-th request (0 first) gets it."""
+        args = self.args
+        upstream = path == UPSTREAM_PATH
+        counters = UPSTREAM_COUNTERS if upstream else DOWNSTREAM_COUNTERS
+        rows = counters_at(self.rows[path], counters, args.growths, request, args.restart_after)
+        lines, level_row = upstream_lines(rows) if upstream else downstream_lines(rows)
+        cut_after = args.cut_after_cells[0 if upstream else 1]
+        return Page(lines, level_row, cut_after, EOLS[args.eol], args.bom)
+
+    def next_page(self, path):
+        with self.requests_lock:
+            request = self.requests[path]
+            self.requests[path] += 1
+        if request == 0 or not (self.args.growths or self.args.restart_after is not None):
+            return self.pages[path]
+        return self.page(path, request)
 
     # -- bookkeeping
 
@@ -325,10 +433,10 @@ class Simulator:
             moved = path.startswith(MOVED_PREFIX + "/")
             if moved:
                 path = path[len(MOVED_PREFIX):]
-            page = self.pages.get(path)
-            if page is None:
+            if path not in self.pages:
                 send_error(conn, 404, "Not Found")
                 return
+            page = self.next_page(path)
             fault = "none" if moved else self.faults[path]
             if path == UPSTREAM_PATH and self.faults[DOWNSTREAM_PATH] == "refuse":
                 # Nobody listens once the upstream page is asked for, so the
@@ -490,6 +598,38 @@ def _comma_cells(text):
     return [v.replace(".", ",") for v in _values(text)]
 
 
+def _growths(text):
+    """One whole number for every channel, or one per channel."""
+    try:
+        growths = [int(v) for v in text.split(",")]
+    except ValueError:
+        raise argparse.ArgumentTypeError("growth takes whole numbers: N or N,N,...") from None
+    if any(g < 0 for g in growths):
+        raise argparse.ArgumentTypeError("counters only grow: no negative growth")
+    return growths
+
+
+# Per-channel rows each page takes from the command line: option dest -> row.
+UPSTREAM_OPTIONS = {
+    "upstream_channel_ids": "channel_ids",
+    "upstream_frequencies": "frequencies",
+    "upstream_lock": "lock",
+    **{name: name for name in UPSTREAM_COUNTERS},
+}
+DOWNSTREAM_OPTIONS = {
+    "downstream_channel_ids": "channel_ids",
+    "downstream_frequencies": "frequencies",
+    "lock": "lock",
+    **{name: name for name in DOWNSTREAM_COUNTERS},
+}
+
+
+def _given(args, options):
+    """The rows the command line gives, by row name."""
+    return {row: _values(getattr(args, dest)) for dest, row in options.items()
+            if getattr(args, dest) is not None}
+
+
 def _cut_counts(text):
     up, _, down = text.partition(",")
     return int(up), int(down or up)
@@ -499,11 +639,44 @@ def parse_args(argv):
     p = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     p.add_argument("--bind", default=LOOPBACK, help="listen address; only %s is allowed" % LOOPBACK)
     p.add_argument("--port", type=int, default=0, help="0 picks a free port")
-    p.add_argument("--tx", default=DEFAULT_TX, help="upstream power level cells, comma separated, verbatim")
+    p.add_argument("--tx", default=DEFAULT_TX,
+                   help="upstream power level cells, comma separated, verbatim (N/A and the like too)")
     p.add_argument("--rx", default=DEFAULT_RX, help="downstream power level cells")
     p.add_argument("--mer", default=DEFAULT_MER, help="downstream RxMER cells")
     p.add_argument("--separator", choices=("point", "comma"), default="point",
-                   help="decimal separator the cells are written with: comma makes 41.5 41,5")
+                   help="decimal separator the --tx, --rx and --mer cells are written with: comma makes "
+                   "41.5 41,5")
+    channels = p.add_argument_group(
+        "channels",
+        "Cells of each channel, comma separated and verbatim (N/A, ---, empty, values past 2^32), "
+        "one per channel in page order. The page has as many channels as its longest list; a "
+        "shorter list gives a shorter row. Unset rows take defaults.")
+    channels.add_argument("--lock", metavar="CELLS",
+                          help="downstream Lock Status cells, e.g. 'Locked,Not Locked' "
+                          "(default: Locked for every channel)")
+    channels.add_argument("--upstream-lock", metavar="CELLS",
+                          help="adds a Lock Status row to the upstream page, which has none by default")
+    for page in ("upstream", "downstream"):
+        channels.add_argument("--%s-channel-ids" % page, metavar="CELLS",
+                              help="%s Channel ID cells (default 1, 2, ...)" % page)
+        channels.add_argument("--%s-frequencies" % page, metavar="CELLS",
+                              help="%s Frequency (Hz) cells" % page)
+    channels.add_argument("--pre-rs", metavar="CELLS", help="downstream Pre RS Errors cells (corrected)")
+    channels.add_argument("--post-rs", metavar="CELLS",
+                          help="downstream Post RS Errors cells (uncorrectable)")
+    for t in range(1, 5):
+        channels.add_argument("--t%d" % t, metavar="CELLS", help="upstream T%d Timeouts cells" % t)
+    counters = p.add_argument_group(
+        "growing counters",
+        "Counter cells that are whole numbers (12 or 12.0) grow with every request of their page; "
+        "other cells stay as written. N is one growth for every channel, or N,N,... one per channel "
+        "(channels past the list do not grow).")
+    for name, header in {**DOWNSTREAM_COUNTERS, **UPSTREAM_COUNTERS}.items():
+        counters.add_argument("--%s-growth" % name.replace("_", "-"), type=_growths, metavar="N",
+                              help="added to the %s cells at each request" % header)
+    counters.add_argument("--restart-after", type=int, metavar="K",
+                          help="the modem restarts after K requests of a page: from the K+1st on "
+                          "every counter shows only its growth since, starting from 0")
     p.add_argument("--fault", choices=FAULTS, metavar="MODE", help="misbehaviour on both pages: " + ", ".join(FAULTS))
     p.add_argument("--upstream-fault", choices=FAULTS, metavar="MODE", default="none")
     p.add_argument("--downstream-fault", choices=FAULTS, metavar="MODE", default="none")
@@ -528,6 +701,11 @@ def parse_args(argv):
         p.error("--port must be 0 to 65535")
     if args.fault:
         args.upstream_fault = args.downstream_fault = args.fault
+    args.growths = {name: getattr(args, name + "_growth")
+                    for name in (*DOWNSTREAM_COUNTERS, *UPSTREAM_COUNTERS)
+                    if getattr(args, name + "_growth") is not None}
+    if args.restart_after is not None and args.restart_after < 1:
+        p.error("--restart-after takes a number of requests from 1 on")
     for name in LISTENER_FAULTS:
         if args.upstream_fault == name and args.downstream_fault != name:
             p.error("%s acts on the listening socket: use it for both pages%s"
