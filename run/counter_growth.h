@@ -1,0 +1,25 @@
+// How much a page's error counters grew since the previous run read them.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "store/counter_baseline.h"
+
+struct CounterGrowth {
+  enum class State {
+    kNoBaseline,  // the first run, or a baseline that could not be read
+    kGrown,       // growth is known
+    kReset,       // a counter went down: the modem restarted
+  };
+  State state = State::kNoBaseline;
+  // kGrown: seconds since the baseline was read; 0 or less when the clock
+  // went back, and then no rate can be told.
+  double seconds = 0;
+  // kGrown: growth of each counter (as in CounterBaseline::Channel), summed
+  // over the channels in the baseline and this run that hold it in both.
+  std::array<std::uint64_t, 2> growth = {0, 0};
+};
+
+// The growth from |before| to |now|.
+CounterGrowth GrowthSince(const CounterBaseline& before, const CounterBaseline& now);
