@@ -60,12 +60,13 @@ struct ChannelTable {
 // phrase in any case: "channel id", "frequency", "lock status",
 // "modulation", "power level", "t1 timeouts" to "t4 timeouts" upstream, and
 // "pre rs errors", "post rs errors" downstream, where the row that follows
-// the level row is the MER row whatever its header. The first row of each
-// kind counts. Column i of every row belongs to channel i; a cell without a
-// value keeps its column. Counts are whole numbers ("12" or "12.0"), the
-// frequency in Hz may carry the unit; readings go through the number
-// conversion of the averages, with the user's |decimal_separator| besides the
-// point.
+// the level row is the MER row whatever its header (but for "pre rs errors",
+// where the MER average ends too). The first row of each kind counts; a row
+// runs to the next "<tr>". Column i of every row belongs to channel i; a cell
+// without a value keeps its column. Counts are whole numbers ("12" or
+// "12.0"), the frequency in Hz may carry the unit; readings go through the
+// cell rule and number conversion of the averages (TakeCell), with the
+// user's |decimal_separator| besides the point.
 ChannelTable<UpstreamChannel> ReadUpstreamChannels(const TextLines& lines, char decimal_separator);
 ChannelTable<DownstreamChannel> ReadDownstreamChannels(const TextLines& lines,
                                                        char decimal_separator);
