@@ -4,7 +4,9 @@
 
 namespace {
 
-constexpr char kThresholdNames[] = "-TXWARN, -TXCRIT, -RXWARN, -RXCRIT, -MERWARN, -MERCRIT";
+constexpr char kThresholdNames[] =
+    "-TXWARN, -TXCRIT, -RXWARN, -RXCRIT, -MERWARN, -MERCRIT, -UNCORRWARN, -UNCORRCRIT, "
+    "-T3WARN, -T3CRIT, -T4WARN, -T4CRIT";
 
 // The range a threshold parameter's name sets; null for any other name.
 AlertRange* RangeNamed(std::string_view name, CheckThresholds& thresholds) {
@@ -13,9 +15,18 @@ AlertRange* RangeNamed(std::string_view name, CheckThresholds& thresholds) {
     AlertRange& range;
   };
   const Named all[] = {
-      {"TXWARN", thresholds.tx.warning},   {"TXCRIT", thresholds.tx.critical},
-      {"RXWARN", thresholds.rx.warning},   {"RXCRIT", thresholds.rx.critical},
-      {"MERWARN", thresholds.mer.warning}, {"MERCRIT", thresholds.mer.critical},
+      {"TXWARN", thresholds.tx.warning},
+      {"TXCRIT", thresholds.tx.critical},
+      {"RXWARN", thresholds.rx.warning},
+      {"RXCRIT", thresholds.rx.critical},
+      {"MERWARN", thresholds.mer.warning},
+      {"MERCRIT", thresholds.mer.critical},
+      {"UNCORRWARN", thresholds.uncorrectable.warning},
+      {"UNCORRCRIT", thresholds.uncorrectable.critical},
+      {"T3WARN", thresholds.t3.warning},
+      {"T3CRIT", thresholds.t3.critical},
+      {"T4WARN", thresholds.t4.warning},
+      {"T4CRIT", thresholds.t4.critical},
   };
   for (const Named& named : all) {
     if (SameTextIgnoringCase(name, named.name)) return &named.range;

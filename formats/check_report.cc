@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "formats/line_health_check.h"
 #include "formats/number_text.h"
 
 namespace {
@@ -40,16 +41,6 @@ std::string PluginText(std::string text) {
   return text;
 }
 
-// The reading as the performance data prints it, so that the state agrees
-// with anyone judging the printed value: 33.1 is what a MER of 33.1 dB shows,
-// though its float lies just below.
-double PrintedValue(Reading value) {
-  const std::string text = ShortestDecimal(value);
-  double printed = value;
-  std::from_chars(text.data(), text.data() + text.size(), printed);
-  return printed;
-}
-
 struct CheckedReading {
   const char* name;
   const char* label;
@@ -62,15 +53,6 @@ struct CheckedReading {
 
 // The bridge's window in seconds.
 constexpr double kFreshSeconds = static_cast<double>(FreshnessWindow * kSecondsPerDay);
-
-// The note on a reading out of its range: which threshold, and which way.
-std::string RangeNote(int state, const ReadingThresholds& thresholds) {
-  AlertRange range = state == kCheckCritical ? thresholds.critical : thresholds.warning;
-  const char* side = range.alert_inside ? "inside " : "outside ";
-  range.alert_inside = false;
-  return std::string(state == kCheckCritical ? "critical: " : "warning: ") + side +
-         RangeText(range);
-}
 
 // Adds |checked| to the status text and the performance data; returns its
 // state.
@@ -141,6 +123,9 @@ CheckThresholds DefaultCheckThresholds() {
   thresholds.tx = {{35, 51}, {30, 54}};
   thresholds.rx = {{-7, 7}, {-15, 15}};
   thresholds.mer = {{33, kInfinity}, {30, kInfinity}};
+  thresholds.uncorrectable = {{0, 10}, {0, 100}};
+  thresholds.t3 = {{0, 0}, {-kInfinity, kInfinity}};
+  thresholds.t4 = {{-kInfinity, kInfinity}, {0, 0}};
   return thresholds;
 }
 
@@ -163,8 +148,16 @@ CheckOutcome CheckReport(const RunRecord& record, const CheckThresholds& thresho
     const int reading_state = CheckReading(checked, texts, performance);
     if (reading_state > state) state = reading_state;
   }
+  const LineHealth health = CheckLineHealth(record, thresholds);
+  std::vector<std::string> findings;
+  for (const HealthFinding& finding : health.findings) {
+    findings.push_back(finding.text);
+    if (finding.state > state) state = finding.state;
+  }
+  performance.insert(performance.end(), health.performance.begin(), health.performance.end());
 
   std::string line = std::string("MODEM ") + StateWord(state) + " - " + Joined(texts, ", ");
+  if (!findings.empty()) line += "; " + Joined(findings, "; ");
   // Why a reading is stored or missing: its page could not be read.
   const std::pair<const char*, const PageRecord*> pages[] = {{"upstream", &record.upstream},
                                                              {"downstream", &record.downstream}};

@@ -19,13 +19,23 @@ struct ReadingThresholds {
 };
 
 struct CheckThresholds {
+  // On the averages, on every upstream channel (TX) and on every locked
+  // downstream channel (RX, MER).
   ReadingThresholds tx;
   ReadingThresholds rx;
   ReadingThresholds mer;
+  // On growth since the previous run: uncorrectable codewords (Post RS) per
+  // minute, summed over the downstream channels; T3 and T4 timeouts, summed
+  // over the upstream channels.
+  ReadingThresholds uncorrectable;
+  ReadingThresholds t3;
+  ReadingThresholds t4;
 };
 
 // Commonly cited DOCSIS 3.0 figures: TX 35:51 / 30:54 dBmV, RX -7:7 /
-// -15:15 dBmV, MER 33: / 30: dB.
+// -15:15 dBmV, MER 33: / 30: dB; uncorrectable codewords 10 / 100 a minute;
+// any T3 timeout warns, any T4 timeout (the modem re-initialised) is
+// critical.
 CheckThresholds DefaultCheckThresholds();
 
 // kCheckCritical when the critical range alerts on |value|, else

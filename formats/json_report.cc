@@ -1,7 +1,10 @@
 #include "formats/json_report.h"
 
 #include <cmath>
+#include <cstdint>
 #include <initializer_list>
+#include <optional>
+#include <string>
 
 #include "formats/json_text.h"
 #include "formats/number_text.h"
@@ -33,8 +36,73 @@ std::string ReadingValue(const ReadingRecord& reading) {
   return ShortestDecimal(reading.value);
 }
 
+// A value the page may not hold: null when it does not.
+std::string Json(const std::optional<std::uint64_t>& value) {
+  return value ? std::to_string(*value) : "null";
+}
+std::string Json(const std::optional<Reading>& value) {
+  return value && std::isfinite(*value) ? ShortestDecimal(*value) : "null";
+}
+std::string Json(const std::optional<bool>& value) {
+  return value ? (*value ? "true" : "false") : "null";
+}
+std::string Json(const std::optional<std::string>& value) {
+  return value ? JsonString(*value) : "null";
+}
+
+// The fields every channel has, from "{" on.
+template <typename Channel>
+std::string ChannelStart(const Channel& channel, bool with_lock) {
+  std::string json = "{\"channel_id\":" + Json(channel.channel_id) +
+                     ",\"frequency_hz\":" + Json(channel.frequency_hz);
+  if (with_lock) json += ",\"locked\":" + Json(channel.locked);
+  return json + ",\"modulation\":" + Json(channel.modulation);
+}
+
+std::string ChannelJson(const DownstreamChannel& channel) {
+  return ChannelStart(channel, true) + ",\"rx_dbmv\":" + Json(channel.rx_dbmv) +
+         ",\"mer_db\":" + Json(channel.mer_db) +
+         ",\"pre_rs_errors\":" + Json(channel.pre_rs_errors) +
+         ",\"post_rs_errors\":" + Json(channel.post_rs_errors) + "}";
+}
+
+std::string ChannelJson(const UpstreamChannel& channel, bool with_lock) {
+  std::string json = ChannelStart(channel, with_lock) + ",\"tx_dbmv\":" + Json(channel.tx_dbmv);
+  for (std::size_t i = 0; i < channel.timeouts.size(); ++i) {
+    json += ",\"t" + std::to_string(i + 1) + "_timeouts\":" + Json(channel.timeouts[i]);
+  }
+  return json + "}";
+}
+
+// The upstream page does not always have a lock status row; "locked" is
+// there when it does.
+bool HasLockRow(const ChannelTable<UpstreamChannel>& table) {
+  for (const UpstreamChannel& channel : table.channels) {
+    if (channel.locked) return true;
+  }
+  return false;
+}
+
+std::string ChannelsJson(const ChannelTable<DownstreamChannel>& table) {
+  std::string json;
+  for (const DownstreamChannel& channel : table.channels) {
+    json += (json.empty() ? "" : ",") + ChannelJson(channel);
+  }
+  return "[" + json + "]";
+}
+
+std::string ChannelsJson(const ChannelTable<UpstreamChannel>& table) {
+  const bool with_lock = HasLockRow(table);
+  std::string json;
+  for (const UpstreamChannel& channel : table.channels) {
+    json += (json.empty() ? "" : ",") + ChannelJson(channel, with_lock);
+  }
+  return "[" + json + "]";
+}
+
 void AppendPage(const char* name, const PageRecord& page, const PageSummary& summary,
-                std::initializer_list<JsonReading> readings, std::string& json) {
+                std::initializer_list<JsonReading> readings, const std::string& channels,
+                std::string& json) {
   json += std::string("\"") + name + "\":{\"read\":" + (page.read ? "true" : "false");
   json += std::string(",\"source\":\"") + SourceName(summary.source) + "\"";
   json += ",\"age_seconds\":";
@@ -44,7 +112,7 @@ void AppendPage(const char* name, const PageRecord& page, const PageSummary& sum
   }
   json += ",\"error\":";
   json += page.read ? "null" : JsonString(PageError(page));
-  json += "}";
+  json += ",\"channels\":" + channels + "}";
 }
 
 }  // namespace
@@ -52,9 +120,10 @@ void AppendPage(const char* name, const PageRecord& page, const PageSummary& sum
 std::string JsonReport(const RunRecord& record) {
   std::string json = "{";
   AppendPage("upstream", record.upstream, SummarizeUpstream(record), {{"tx_dbmv", record.tx}},
-             json);
+             ChannelsJson(record.upstream_channels), json);
   json += ",";
   AppendPage("downstream", record.downstream, SummarizeDownstream(record),
-             {{"rx_dbmv", record.rx}, {"mer_db", record.mer}}, json);
+             {{"rx_dbmv", record.rx}, {"mer_db", record.mer}},
+             ChannelsJson(record.downstream_channels), json);
   return json + "}";
 }

@@ -1,5 +1,10 @@
 #include "formats/prometheus_report.h"
 
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <string>
+
 #include "formats/number_text.h"
 #include "formats/page_summary.h"
 
@@ -17,9 +22,92 @@ struct PageGauges {
   PageSummary summary;
 };
 
-void AddFamily(const char* name, const char* help, std::vector<std::string>& lines) {
+void AddFamily(const char* name, const char* help, std::vector<std::string>& lines,
+               const char* type = "gauge") {
   lines.push_back(std::string("# HELP ") + name + " " + help);
-  lines.push_back(std::string("# TYPE ") + name + " gauge");
+  lines.push_back(std::string("# TYPE ") + name + " " + type);
+}
+
+// The labels that name a channel's series: its id and its frequency, which
+// do not change while the modem runs. Values that do (lock, modulation) are
+// samples of their own, not labels.
+template <typename Channel>
+std::string ChannelLabels(const Channel& channel) {
+  std::string labels = "channel_id=\"" + std::to_string(*channel.channel_id) + "\"";
+  if (channel.frequency_hz) {
+    labels += ",frequency_hz=\"" + std::to_string(*channel.frequency_hz) + "\"";
+  }
+  return labels;
+}
+
+// One family of per-channel samples; a channel without an id has no series,
+// and a value the page does not hold has no sample.
+template <typename Channel, typename Value>
+void AddChannelFamily(const char* name, const char* type, const char* help,
+                      const std::vector<Channel>& channels, Value value,
+                      std::vector<std::string>& lines) {
+  AddFamily(name, help, lines, type);
+  for (const Channel& channel : channels) {
+    if (!channel.channel_id) continue;
+    const std::optional<std::string> text = value(channel);
+    if (text) lines.push_back(std::string(name) + "{" + ChannelLabels(channel) + "} " + *text);
+  }
+}
+
+std::optional<std::string> Sample(const std::optional<Reading>& value) {
+  if (!value || !std::isfinite(*value)) return std::nullopt;
+  return ShortestDecimal(*value);
+}
+std::optional<std::string> Sample(const std::optional<std::uint64_t>& value) {
+  if (!value) return std::nullopt;
+  return std::to_string(*value);
+}
+
+void AddChannels(const RunRecord& record, std::vector<std::string>& lines) {
+  const std::vector<DownstreamChannel>& down = record.downstream_channels.channels;
+  AddChannelFamily(
+      "modem_downstream_channel_rx_dbmv", "gauge",
+      "Downstream receive level (RX) of each channel in dBmV.", down,
+      [](const DownstreamChannel& channel) { return Sample(channel.rx_dbmv); }, lines);
+  AddChannelFamily(
+      "modem_downstream_channel_mer_db", "gauge",
+      "Downstream modulation error ratio (MER) of each channel in dB.", down,
+      [](const DownstreamChannel& channel) { return Sample(channel.mer_db); }, lines);
+  AddChannelFamily(
+      "modem_downstream_channel_locked", "gauge",
+      "1 when the downstream channel is locked, else 0.", down,
+      [](const DownstreamChannel& channel) -> std::optional<std::string> {
+        if (!channel.locked) return std::nullopt;
+        return *channel.locked ? "1" : "0";
+      },
+      lines);
+  AddChannelFamily(
+      "modem_downstream_channel_pre_rs_errors_total", "counter",
+      "Codewords of the downstream channel corrected by Reed-Solomon since the modem started.",
+      down, [](const DownstreamChannel& channel) { return Sample(channel.pre_rs_errors); }, lines);
+  AddChannelFamily(
+      "modem_downstream_channel_post_rs_errors_total", "counter",
+      "Codewords of the downstream channel Reed-Solomon could not correct since the modem "
+      "started.",
+      down, [](const DownstreamChannel& channel) { return Sample(channel.post_rs_errors); }, lines);
+
+  const std::vector<UpstreamChannel>& up = record.upstream_channels.channels;
+  AddChannelFamily(
+      "modem_upstream_channel_tx_dbmv", "gauge",
+      "Upstream transmit level (TX) of each channel in dBmV.", up,
+      [](const UpstreamChannel& channel) { return Sample(channel.tx_dbmv); }, lines);
+  constexpr char kTimeouts[] = "modem_upstream_channel_timeouts_total";
+  AddFamily(kTimeouts,
+            "DOCSIS timeouts (T1 to T4) of the upstream channel since the modem started.", lines,
+            "counter");
+  for (const UpstreamChannel& channel : up) {
+    if (!channel.channel_id) continue;
+    for (std::size_t i = 0; i < channel.timeouts.size(); ++i) {
+      if (!channel.timeouts[i]) continue;
+      lines.push_back(std::string(kTimeouts) + "{" + ChannelLabels(channel) + ",timeout=\"t" +
+                      std::to_string(i + 1) + "\"} " + std::to_string(*channel.timeouts[i]));
+    }
+  }
 }
 
 std::string PageSample(const char* name, const PageGauges& page, const std::string& value) {
@@ -63,5 +151,6 @@ std::vector<std::string> PrometheusReport(const RunRecord& record) {
     if (!page.summary.age_seconds) continue;
     lines.push_back(PageSample(kAge, page, SecondsText(*page.summary.age_seconds)));
   }
+  AddChannels(record, lines);
   return lines;
 }

@@ -1,5 +1,7 @@
 #include "formats/verbose_report.h"
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "formats/number_text.h"
@@ -26,6 +28,67 @@ std::string ReadingLine(const NamedReading& named) {
       break;
   }
   return line + "none (" + std::to_string(named.reading.cells) + " cells)";
+}
+
+std::string Text(const std::optional<std::uint64_t>& value) {
+  return value ? std::to_string(*value) : "none";
+}
+std::string Text(const std::optional<Reading>& value) {
+  return value ? ShortestDecimal(*value) : "none";
+}
+
+// "channel 3 (591000000 Hz): " and the lock status where the page has it.
+template <typename Channel>
+std::string ChannelStart(const Channel& channel, std::size_t column) {
+  std::string text = "channel " + (channel.channel_id ? std::to_string(*channel.channel_id)
+                                                      : "in column " + std::to_string(column + 1));
+  if (channel.frequency_hz) text += " (" + std::to_string(*channel.frequency_hz) + " Hz)";
+  text += ":";
+  if (channel.locked) text += *channel.locked ? " locked," : " not locked,";
+  if (channel.modulation) text += " " + *channel.modulation + ",";
+  return text;
+}
+
+std::string ChannelLine(const DownstreamChannel& channel, std::size_t column) {
+  return ChannelStart(channel, column) + " RX " + Text(channel.rx_dbmv) + " dBmV, MER " +
+         Text(channel.mer_db) + " dB, Pre RS " + Text(channel.pre_rs_errors) + ", Post RS " +
+         Text(channel.post_rs_errors);
+}
+
+std::string ChannelLine(const UpstreamChannel& channel, std::size_t column) {
+  std::string line = ChannelStart(channel, column) + " TX " + Text(channel.tx_dbmv) + " dBmV";
+  for (std::size_t i = 0; i < channel.timeouts.size(); ++i) {
+    line += ", T" + std::to_string(i + 1) + " " + Text(channel.timeouts[i]);
+  }
+  return line;
+}
+
+// A line per channel, what was dropped, and how the counters grew.
+template <typename Channel>
+void DescribeChannels(const std::string& prefix, const ChannelTable<Channel>& table,
+                      const CounterGrowth& growth, bool has_counters, const char* counters[2],
+                      std::vector<std::string>& lines) {
+  for (std::size_t i = 0; i < table.channels.size(); ++i) {
+    lines.push_back(prefix + ChannelLine(table.channels[i], i));
+  }
+  if (table.dropped_columns > 0) {
+    lines.push_back(prefix + std::to_string(table.dropped_columns) + " columns past the first " +
+                    std::to_string(kMaxChannelsPerPage) + " dropped");
+  }
+  switch (growth.state) {
+    case CounterGrowth::State::kNoBaseline:
+      if (has_counters) lines.push_back(prefix + "no counters of an earlier run to compare");
+      break;
+    case CounterGrowth::State::kReset:
+      lines.push_back(prefix + "counters reset since the last run (the modem restarted)");
+      break;
+    case CounterGrowth::State::kGrown:
+      lines.push_back(prefix + "since the last run " +
+                      SecondsText(growth.seconds > 0 ? growth.seconds : 0) +
+                      " s ago: " + counters[0] + " +" + std::to_string(growth.growth[0]) + ", " +
+                      counters[1] + " +" + std::to_string(growth.growth[1]));
+      break;
+  }
 }
 
 void DescribePage(const char* name, const PageRecord& page,
@@ -82,7 +145,21 @@ std::vector<std::string> VerboseLines(const RunRecord& record) {
   std::vector<std::string> lines;
   lines.push_back(std::string(kPrefix) + "store: " + record.store_location);
   DescribePage("upstream", record.upstream, {{"TX", "dBmV", record.tx}}, lines);
+  bool has_timeouts = false;
+  for (const UpstreamChannel& channel : record.upstream_channels.channels) {
+    has_timeouts = has_timeouts || channel.timeouts[2] || channel.timeouts[3];
+  }
+  const char* timeouts[2] = {"T3", "T4"};
+  DescribeChannels(std::string(kPrefix) + "upstream: ", record.upstream_channels,
+                   record.upstream_growth, has_timeouts, timeouts, lines);
   DescribePage("downstream", record.downstream,
                {{"RX", "dBmV", record.rx}, {"MER", "dB", record.mer}}, lines);
+  bool has_errors = false;
+  for (const DownstreamChannel& channel : record.downstream_channels.channels) {
+    has_errors = has_errors || channel.post_rs_errors || channel.pre_rs_errors;
+  }
+  const char* errors[2] = {"Post RS", "Pre RS"};
+  DescribeChannels(std::string(kPrefix) + "downstream: ", record.downstream_channels,
+                   record.downstream_growth, has_errors, errors, lines);
   return lines;
 }

@@ -1,9 +1,12 @@
 #include "run/read_modem.h"
 
 #include "modem/body_decoding.h"
+#include "modem/channel_reader.h"
 #include "modem/modem_address.h"
 #include "modem/readers.h"
+#include "run/counter_growth.h"
 #include "store/bridge.h"
+#include "store/counter_baseline.h"
 #include "store/page_times.h"
 
 namespace {
@@ -15,6 +18,32 @@ ReadingSource SourceOf(const BridgeDecision& bridge, int index, std::int32_t cel
     return bridge.held[index] ? ReadingSource::kStored : ReadingSource::kNone;
   }
   return cells > 0 ? ReadingSource::kPage : ReadingSource::kNone;
+}
+
+// The counters of a page's channels that have an id, as a baseline read now.
+template <typename Channel, typename Counters>
+CounterBaseline CountersOf(const ChannelTable<Channel>& table, DateTime now, Counters counters) {
+  CounterBaseline baseline;
+  baseline.read_at = now;
+  for (const Channel& channel : table.channels) {
+    if (!channel.channel_id) continue;
+    CounterBaseline::Channel kept;
+    kept.channel_id = *channel.channel_id;
+    kept.counters = counters(channel);
+    if (kept.counters[0] || kept.counters[1]) baseline.channels.push_back(kept);
+  }
+  return baseline;
+}
+
+// Judges a page's counters against the baseline of the last run that read
+// them and makes them the new one. A page without counters keeps the old.
+CounterGrowth RenewBaseline(Registry& registry, const char* name, const CounterBaseline& now) {
+  if (now.channels.empty()) return {};
+  TRegistryBaseline baseline(registry, name);
+  const CounterGrowth growth = GrowthSince(baseline.Value, now);
+  baseline.Value = now;
+  baseline.Save();
+  return growth;
 }
 
 }  // namespace
@@ -37,6 +66,7 @@ RunRecord ReadModem(const RunContext& context) {
   if (up.fetch.responded) {
     DecodeBody(buffer, lines);
     up.read = ReadUpstream(lines, record.tx.value, context.decimal_separator, &cells);
+    record.upstream_channels = ReadUpstreamChannels(lines, context.decimal_separator);
   }
   up.bridge = bridge.AfterUpstream(up.read, record.tx.value);  // point B
   up.stored_age = page_times.AfterUpstream(up.read);
@@ -50,9 +80,24 @@ RunRecord ReadModem(const RunContext& context) {
     DecodeBody(buffer, lines);
     down.read =
         ReadDownstream(lines, record.rx.value, record.mer.value, context.decimal_separator, &cells);
+    record.downstream_channels = ReadDownstreamChannels(lines, context.decimal_separator);
   }
   down.bridge = bridge.AfterDownstream(down.read, record.rx.value, record.mer.value);  // point C
   down.stored_age = page_times.AfterDownstream(down.read);
+
+  const DateTime now = context.clock.NowUTC();
+  record.upstream_growth =
+      RenewBaseline(context.registry, "UpstreamCounters",
+                    CountersOf(record.upstream_channels, now, [](const UpstreamChannel& channel) {
+                      return std::array<std::optional<std::uint64_t>, 2>{channel.timeouts[2],
+                                                                         channel.timeouts[3]};
+                    }));
+  record.downstream_growth = RenewBaseline(
+      context.registry, "DownstreamCounters",
+      CountersOf(record.downstream_channels, now, [](const DownstreamChannel& channel) {
+        return std::array<std::optional<std::uint64_t>, 2>{channel.post_rs_errors,
+                                                           channel.pre_rs_errors};
+      }));
 
   record.tx.cells = cells.tx;
   record.rx.cells = cells.rx;

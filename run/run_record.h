@@ -6,9 +6,11 @@
 #include <optional>
 #include <string>
 
+#include "modem/channel_reader.h"
 #include "modem/fetch.h"
 #include "modem/readers.h"
 #include "modem/types.h"
+#include "run/counter_growth.h"
 #include "store/bridge.h"
 #include "store/page_times.h"
 
@@ -43,6 +45,13 @@ struct RunRecord {
   ReadingRecord tx;
   ReadingRecord rx;
   ReadingRecord mer;
+  // Each channel of the pages that answered this run; never stored.
+  ChannelTable<UpstreamChannel> upstream_channels;
+  ChannelTable<DownstreamChannel> downstream_channels;
+  // Growth of the error counters since the previous run that read the page:
+  // T3 and T4 timeouts upstream, Post RS and Pre RS errors downstream.
+  CounterGrowth upstream_growth;
+  CounterGrowth downstream_growth;
   // Where the stored readings live, in the platform's words.
   std::string store_location;
 };

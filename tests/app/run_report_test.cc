@@ -244,6 +244,9 @@ TEST_F(RunTest, VerboseLinesTellEachStep) {
       "modemprobe: upstream: HTTP 200, 108 bytes in 0 s",
       "modemprobe: upstream: TX 42 dBmV, averaged from 2 cells",
       "modemprobe: upstream: read; its readings are stored",
+      "modemprobe: upstream: channel in column 1: TX 40.5 dBmV, T1 99, T2 none, T3 none, T4 none",
+      "modemprobe: upstream: channel in column 2: TX 43.5 dBmV, T1 none, T2 none, T3 none, T4 "
+      "none",
       "modemprobe: downstream: GET http://127.0.0.1:8080/cgi-bin/VmRouterStatusDownstreamCfgCgi",
       "modemprobe: downstream: no response after 0 s: Could not connect to server",
       "modemprobe: downstream: RX 2 dBmV, from the store",
@@ -331,7 +334,9 @@ TEST_F(RunTest, DownstreamReadingsOverASequenceOfRuns) {
     EXPECT_EQ(record.mer.source, c.rx);
     const std::optional<double> age = ReadingAge(record.rx, record.downstream);
     EXPECT_EQ(age.has_value(), c.age.has_value());
-    if (age && c.age) EXPECT_NEAR(*age, *c.age, 0.01);
+    if (age && c.age) {
+      EXPECT_NEAR(*age, *c.age, 0.01);
+    }
     EXPECT_EQ(RenderReport(ReportMode::kCheck, DefaultCheckThresholds(), record).exit_code,
               c.check);
     EXPECT_EQ(RenderReport(ReportMode::kLevels, DefaultCheckThresholds(), record).lines[0],

@@ -6,16 +6,20 @@
 
 namespace {
 
-// The six threshold ranges as written back, TX, RX then MER.
+// The threshold ranges as written back: TX, RX, MER, uncorrectable
+// codewords, T3 and T4 timeouts.
 std::string ThresholdsText(const CheckThresholds& thresholds) {
   std::string text;
-  for (const ReadingThresholds* reading : {&thresholds.tx, &thresholds.rx, &thresholds.mer}) {
+  for (const ReadingThresholds* reading :
+       {&thresholds.tx, &thresholds.rx, &thresholds.mer, &thresholds.uncorrectable, &thresholds.t3,
+        &thresholds.t4}) {
     text += RangeText(reading->warning) + " " + RangeText(reading->critical) + " ";
   }
   return text;
 }
 
-constexpr char kDefaults[] = "35:51 30:54 -7:7 -15:15 33: 30: ";
+#define COUNTER_DEFAULTS "10 100 0 ~: ~: 0 "
+constexpr char kDefaults[] = "35:51 30:54 -7:7 -15:15 33: 30: " COUNTER_DEFAULTS;
 
 struct ThresholdCase {
   const char* name;
@@ -29,11 +33,16 @@ TEST(ParseCheckThresholdsTest, NamedParametersChangeTheDefaults) {
       {"all six",
        {"-TXWARN=36:50", "-TXCRIT=31:53", "-RXWARN=-6:6", "-RXCRIT=-14:14",
         "-MERWARN=34:", "-MERCRIT=31:"},
-       "36:50 31:53 -6:6 -14:14 34: 31: "},
+       "36:50 31:53 -6:6 -14:14 34: 31: " COUNTER_DEFAULTS},
+      {"the counters' six",
+       {"-UNCORRWARN=5", "/uncorrcrit=50", "-T3WARN=2", "-T3CRIT=10", "-t4warn=0", "-T4CRIT=1"},
+       "35:51 30:54 -7:7 -15:15 33: 30: 5 50 2 10 0 1 "},
       {"slash prefix, any case, negative ranges",
        {"/rxwarn=-7:-1", "-RxCrit=~:-2", "/merCRIT=@0:29.5"},
-       "35:51 30:54 -7:-1 ~:-2 33: @29.5 "},
-      {"the last of a name wins", {"-TXWARN=1:2", "-txwarn=3:4"}, "3:4 30:54 -7:7 -15:15 33: 30: "},
+       "35:51 30:54 -7:-1 ~:-2 33: @29.5 " COUNTER_DEFAULTS},
+      {"the last of a name wins",
+       {"-TXWARN=1:2", "-txwarn=3:4"},
+       "3:4 30:54 -7:7 -15:15 33: 30: " COUNTER_DEFAULTS},
       {"other parameters pass", {"-CHECK", "-VERBOSE", "TXWARN=1", "-", "-x"}, kDefaults},
   };
   for (const ThresholdCase& c : cases) {
@@ -55,11 +64,11 @@ TEST(ParseCheckThresholdsTest, RefusesWhatItCannotRead) {
       {"unknown name",
        {"-TXWARNING=35:51"},
        "-TXWARNING=35:51: no such threshold (-TXWARN, -TXCRIT, -RXWARN, -RXCRIT, -MERWARN, "
-       "-MERCRIT)"},
+       "-MERCRIT, -UNCORRWARN, -UNCORRCRIT, -T3WARN, -T3CRIT, -T4WARN, -T4CRIT)"},
       {"double prefix",
        {"--TXWARN=35:51"},
        "--TXWARN=35:51: no such threshold (-TXWARN, -TXCRIT, -RXWARN, -RXCRIT, -MERWARN, "
-       "-MERCRIT)"},
+       "-MERCRIT, -UNCORRWARN, -UNCORRCRIT, -T3WARN, -T3CRIT, -T4WARN, -T4CRIT)"},
       {"a bad one after good ones",
        {"-TXWARN=1:2", "-RXWARN=x"},
        "-RXWARN=x: not a range ([@]start:end, ~ for minus infinity, no end for infinity)"},

@@ -32,6 +32,29 @@ const Lines kAgeFamily = {
     "stored readings' age when they stand in for a failed read.",
     "# TYPE modem_reading_age_seconds gauge"};
 
+// The per-channel families, which come last, as a run without channels
+// writes them.
+const Lines kChannelFamilies = {
+    "# HELP modem_downstream_channel_rx_dbmv Downstream receive level (RX) of each channel in "
+    "dBmV.",
+    "# TYPE modem_downstream_channel_rx_dbmv gauge",
+    "# HELP modem_downstream_channel_mer_db Downstream modulation error ratio (MER) of each "
+    "channel in dB.",
+    "# TYPE modem_downstream_channel_mer_db gauge",
+    "# HELP modem_downstream_channel_locked 1 when the downstream channel is locked, else 0.",
+    "# TYPE modem_downstream_channel_locked gauge",
+    "# HELP modem_downstream_channel_pre_rs_errors_total Codewords of the downstream channel "
+    "corrected by Reed-Solomon since the modem started.",
+    "# TYPE modem_downstream_channel_pre_rs_errors_total counter",
+    "# HELP modem_downstream_channel_post_rs_errors_total Codewords of the downstream channel "
+    "Reed-Solomon could not correct since the modem started.",
+    "# TYPE modem_downstream_channel_post_rs_errors_total counter",
+    "# HELP modem_upstream_channel_tx_dbmv Upstream transmit level (TX) of each channel in dBmV.",
+    "# TYPE modem_upstream_channel_tx_dbmv gauge",
+    "# HELP modem_upstream_channel_timeouts_total DOCSIS timeouts (T1 to T4) of the upstream "
+    "channel since the modem started.",
+    "# TYPE modem_upstream_channel_timeouts_total counter"};
+
 // The families in their fixed order, each followed by its samples.
 Lines Exposition(const Lines& tx, const Lines& rx, const Lines& mer, const Lines& page_read,
                  const Lines& age) {
@@ -42,6 +65,7 @@ Lines Exposition(const Lines& tx, const Lines& rx, const Lines& mer, const Lines
     lines.insert(lines.end(), family.begin(), family.end());
     lines.insert(lines.end(), samples.begin(), samples.end());
   }
+  lines.insert(lines.end(), kChannelFamilies.begin(), kChannelFamilies.end());
   return lines;
 }
 
@@ -87,12 +111,50 @@ TEST(PrometheusReportTest, RendersEachKindOfRun) {
   }
 }
 
+TEST(PrometheusReportTest, ChannelSeriesNamedByIdAndFrequency) {
+  const Lines lines = PrometheusReport(record_cases::WithChannels());
+  const Lines samples(lines.end() - static_cast<long>(kChannelFamilies.size()) - 10, lines.end());
+  const Lines expected = {
+      kChannelFamilies[0],
+      kChannelFamilies[1],
+      "modem_downstream_channel_rx_dbmv{channel_id=\"1\",frequency_hz=\"591000000\"} -2.3",
+      kChannelFamilies[2],
+      kChannelFamilies[3],
+      "modem_downstream_channel_mer_db{channel_id=\"1\",frequency_hz=\"591000000\"} 38.6",
+      kChannelFamilies[4],
+      kChannelFamilies[5],
+      "modem_downstream_channel_locked{channel_id=\"1\",frequency_hz=\"591000000\"} 1",
+      "modem_downstream_channel_locked{channel_id=\"2\"} 0",
+      kChannelFamilies[6],
+      kChannelFamilies[7],
+      "modem_downstream_channel_pre_rs_errors_total{channel_id=\"1\",frequency_hz=\"591000000\"} "
+      "4294967297",
+      kChannelFamilies[8],
+      kChannelFamilies[9],
+      "modem_downstream_channel_post_rs_errors_total{channel_id=\"1\",frequency_hz=\"591000000\"} "
+      "12",
+      kChannelFamilies[10],
+      kChannelFamilies[11],
+      "modem_upstream_channel_tx_dbmv{channel_id=\"3\",frequency_hz=\"25800000\"} 44.7",
+      kChannelFamilies[12],
+      kChannelFamilies[13],
+      "modem_upstream_channel_timeouts_total{channel_id=\"3\",frequency_hz=\"25800000\","
+      "timeout=\"t1\"} 0",
+      "modem_upstream_channel_timeouts_total{channel_id=\"3\",frequency_hz=\"25800000\","
+      "timeout=\"t3\"} 2",
+      "modem_upstream_channel_timeouts_total{channel_id=\"3\",frequency_hz=\"25800000\","
+      "timeout=\"t4\"} 18446744073709551615",
+  };
+  EXPECT_EQ(samples, expected);
+}
+
 TEST(PrometheusReportTest, StoredTimeAheadOfTheClockGivesNoAge) {
   // A stored time in the future still bridges, but its age cannot be told.
   RunRecord record = record_cases::Stored();
   record.downstream.stored_age = {StoredAge::State::kClockBehind, 0};
   const Lines lines = PrometheusReport(record);
-  EXPECT_EQ(lines.back(), "modem_reading_age_seconds{page=\"upstream\"} 0");
+  EXPECT_EQ(lines.end()[-1 - static_cast<long>(kChannelFamilies.size())],
+            "modem_reading_age_seconds{page=\"upstream\"} 0");
   EXPECT_EQ(lines[8], "modem_downstream_mer_db 38.6") << "the reading stays";
 }
 

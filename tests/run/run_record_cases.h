@@ -102,4 +102,32 @@ inline RunRecord CutDownstream() {
   return record;
 }
 
+// Both pages read, with their channels: downstream one locked and one not,
+// whose cells say N/A; upstream one without a lock row, a T2 cell of N/A and
+// a T4 count at the top of 64 bits.
+inline RunRecord WithChannels() {
+  RunRecord record = Fresh();
+  DownstreamChannel locked;
+  locked.channel_id = 1;
+  locked.frequency_hz = 591000000;
+  locked.locked = true;
+  locked.modulation = "256QAM";
+  locked.rx_dbmv = -2.3f;
+  locked.mer_db = 38.6f;
+  locked.pre_rs_errors = 4294967297;
+  locked.post_rs_errors = 12;
+  DownstreamChannel unlocked;
+  unlocked.channel_id = 2;
+  unlocked.locked = false;
+  record.downstream_channels.channels = {locked, unlocked};
+  UpstreamChannel up;
+  up.channel_id = 3;
+  up.frequency_hz = 25800000;
+  up.modulation = "ATDMA";
+  up.tx_dbmv = 44.7f;
+  up.timeouts = {0, std::nullopt, 2, 18446744073709551615u};
+  record.upstream_channels.channels = {up};
+  return record;
+}
+
 }  // namespace record_cases

@@ -1,0 +1,148 @@
+#include "formats/line_health_check.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/run/run_record_cases.h"
+
+namespace {
+
+DownstreamChannel Down(std::uint64_t id, bool locked, Reading rx, Reading mer) {
+  DownstreamChannel channel;
+  channel.channel_id = id;
+  channel.locked = locked;
+  channel.rx_dbmv = rx;
+  channel.mer_db = mer;
+  channel.pre_rs_errors = 100;
+  channel.post_rs_errors = 7;
+  return channel;
+}
+
+UpstreamChannel Up(std::uint64_t id, Reading tx) {
+  UpstreamChannel channel;
+  channel.channel_id = id;
+  channel.tx_dbmv = tx;
+  channel.timeouts = {1, 0, 2, 0};
+  return channel;
+}
+
+// Seven healthy downstream channels and one given; four upstream channels.
+RunRecord Line(const DownstreamChannel& odd) {
+  RunRecord record = record_cases::Fresh();
+  for (std::uint64_t id = 1; id <= 7; ++id) {
+    record.downstream_channels.channels.push_back(Down(id, true, 3, 38));
+  }
+  record.downstream_channels.channels.push_back(odd);
+  for (std::uint64_t id = 1; id <= 4; ++id) {
+    record.upstream_channels.channels.push_back(Up(id, 44));
+  }
+  return record;
+}
+
+CounterGrowth Grown(double seconds, std::uint64_t first, std::uint64_t second) {
+  CounterGrowth growth;
+  growth.state = CounterGrowth::State::kGrown;
+  growth.seconds = seconds;
+  growth.growth = {first, second};
+  return growth;
+}
+
+TEST(LineHealthCheckTest, TheWorstChannelOrCounterDecides) {
+  const DownstreamChannel healthy = Down(8, true, 3, 38);
+  RunRecord all_unlocked = Line(Down(8, false, 0, 0));
+  for (DownstreamChannel& channel : all_unlocked.downstream_channels.channels) {
+    channel.locked = false;
+  }
+  RunRecord tx_high = Line(healthy);
+  tx_high.upstream_channels.channels[2].tx_dbmv = 55.5f;
+  RunRecord uncorrectable_warning = Line(healthy);
+  uncorrectable_warning.downstream_growth = Grown(300, 60, 0);
+  RunRecord uncorrectable_critical = Line(healthy);
+  uncorrectable_critical.downstream_growth = Grown(60, 101, 5);
+  RunRecord t3 = Line(healthy);
+  t3.upstream_growth = Grown(300, 1, 0);
+  RunRecord t4 = Line(healthy);
+  t4.upstream_growth = Grown(300, 0, 1);
+  RunRecord restarted = Line(healthy);
+  restarted.downstream_growth.state = CounterGrowth::State::kReset;
+  RunRecord clock_back = Line(healthy);
+  clock_back.downstream_growth = Grown(-60, 1000, 0);
+
+  const struct {
+    const char* name;
+    RunRecord record;
+    int state;
+    std::vector<std::string> findings;
+  } cases[] = {
+      {"healthy", Line(healthy), kCheckOk, {}},
+      {"one channel low while the average is fine",
+       Line(Down(8, true, -16, 38)),
+       kCheckCritical,
+       {"downstream channel 8 RX -16 dBmV (critical: outside -15:15)"}},
+      {"one MER low",
+       Line(Down(8, true, 3, 31.5f)),
+       kCheckWarning,
+       {"downstream channel 8 MER 31.5 dB (warning: outside 33:)"}},
+      {"one unlocked, its N/A levels not judged",
+       Line(Down(8, false, 0, 0)),
+       kCheckWarning,
+       {"downstream channel 8 not locked"}},
+      {"none locked",
+       all_unlocked,
+       kCheckCritical,
+       {"no downstream channel locked", "downstream channel 1 not locked",
+        "downstream channel 2 not locked", "downstream channel 3 not locked",
+        "downstream channel 4 not locked", "downstream channel 5 not locked",
+        "downstream channel 6 not locked", "downstream channel 7 not locked",
+        "downstream channel 8 not locked"}},
+      {"an upstream channel too high",
+       tx_high,
+       kCheckCritical,
+       {"upstream channel 3 TX 55.5 dBmV (critical: outside 30:54)"}},
+      {"uncorrectable codewords above 10 a minute",
+       uncorrectable_warning,
+       kCheckWarning,
+       {"uncorrectable codewords 12 a minute (warning: outside 10)"}},
+      {"above 100 a minute",
+       uncorrectable_critical,
+       kCheckCritical,
+       {"uncorrectable codewords 101 a minute (critical: outside 100)"}},
+      {"a T3 timeout",
+       t3,
+       kCheckWarning,
+       {"T3 timeouts +1 since the last check (warning: outside 0)"}},
+      {"a T4 timeout",
+       t4,
+       kCheckCritical,
+       {"T4 timeouts +1 since the last check (critical: outside 0)"}},
+      {"a restart judges no growth",
+       restarted,
+       kCheckOk,
+       {"downstream counters reset (the modem restarted)"}},
+      {"no rate when the clock went back", clock_back, kCheckOk, {}},
+  };
+  for (const auto& c : cases) {
+    const LineHealth health = CheckLineHealth(c.record, DefaultCheckThresholds());
+    std::vector<std::string> texts;
+    int state = kCheckOk;
+    for (const HealthFinding& finding : health.findings) {
+      texts.push_back(finding.text);
+      state = std::max(state, finding.state);
+    }
+    EXPECT_EQ(texts, c.findings) << c.name;
+    EXPECT_EQ(state, c.state) << c.name;
+  }
+}
+
+TEST(LineHealthCheckTest, PerformanceDataSumsTheCounters) {
+  RunRecord record = Line(Down(8, true, 3, 38));
+  record.downstream_channels.channels[0].post_rs_errors = 18446744073709551615u;
+  record.downstream_growth = Grown(120, 3, 0);
+  EXPECT_EQ(CheckLineHealth(record, DefaultCheckThresholds()).performance,
+            (std::vector<std::string>{"uncorrectable_per_minute=1.5;10;100", "pre_rs=800c",
+                                      "post_rs=18446744073709551615c", "t3=8c", "t4=0c"}));
+}
+
+}  // namespace
