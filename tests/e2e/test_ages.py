@@ -33,7 +33,8 @@ def shifted_clock(offset):
 def perfdata(line):
     """label -> value of the performance data of a status line."""
     _, _, data = line.partition(" | ")
-    return {item.split("=")[0]: item.split("=")[1].split(";")[0] for item in data.split()}
+    # A counter's value carries its unit, c.
+    return {item.split("=")[0]: item.split("=")[1].split(";")[0].rstrip("c") for item in data.split()}
 
 
 def prometheus_samples(text):
@@ -113,7 +114,7 @@ class StoredAgeTest(harness.ProbeTestCase):
         store = self.new_store()
         line = self.run_probe(residue, "-CHECK", store=store).stdout.decode().splitlines()[0]
         values = perfdata(line)
-        self.assertEqual(sorted(values), ["mer", "rx", "tx"], line)
+        self.assertTrue({"mer", "rx", "tx"} <= set(values), line)
         for label, value in values.items():
             self.assertRegex(value, PERFDATA_VALUE, label)
         self.assertEqual(values["rx"], "0.000000003973643")

@@ -15,7 +15,9 @@ PLUGIN_LIBRARY = os.path.join(os.path.dirname(os.path.abspath(__file__)), "plugi
 
 # The simulator's default pages: TX 42.25, RX 1.5, MER 38.25.
 GOOD_PERFDATA = "tx=42.25;35:51;30:54 rx=1.5;-7:7;-15:15 mer=38.25;33:;30:"
-GOOD_LINE = "MODEM OK - TX 42.25 dBmV, RX 1.5 dBmV, MER 38.25 dB | " + GOOD_PERFDATA
+# Its error counters summed over the channels.
+GOOD_COUNTERS = " pre_rs=9036c post_rs=84c t3=90c t4=118c"
+GOOD_LINE = "MODEM OK - TX 42.25 dBmV, RX 1.5 dBmV, MER 38.25 dB | " + GOOD_PERFDATA + GOOD_COUNTERS
 
 def ask_library(request):
     """Runs plugin_library.pl on |request|; fails plainly when the library
@@ -51,10 +53,13 @@ class CheckReportTest(CheckTestCase):
     def test_status_line_for_good_stored_and_missing_readings(self):
         store = self.new_store()
         good = self.start_simulator()
-        for switch in ("-CHECK", "/check", "-Check"):
+        # From the second run on, the counters' growth since the run before
+        # (none here) is told as a rate.
+        again = GOOD_LINE.replace(GOOD_COUNTERS, " uncorrectable_per_minute=0;10;100" + GOOD_COUNTERS)
+        for switch, expected in (("-CHECK", GOOD_LINE), ("/check", again), ("-Check", again)):
             with self.subTest(switch=switch):
                 result = self.run_probe(good, switch, store=store)
-                self.assertEqual(self.status_line(result, 0), GOOD_LINE)
+                self.assertEqual(self.status_line(result, 0), expected)
         good.stop()
 
         # Moments later the pages are gone: the stored readings stand in and
@@ -79,7 +84,7 @@ class CheckReportTest(CheckTestCase):
             line,
             r"^MODEM OK - TX 42\.25 dBmV, RX 1\.5 dBmV%s, MER 38\.25 dB%s; "
             r"downstream page not read: no readings in the page \(HTTP 404\) \| " % (stored, stored)
-            + re.escape(GOOD_PERFDATA)
+            + re.escape(GOOD_PERFDATA + " t3=90c t4=118c")
             + "$",
         )
         downstream_failing.stop()
@@ -99,7 +104,10 @@ class CheckReportTest(CheckTestCase):
         self.assertEqual(
             line,
             "MODEM CRITICAL - TX 52.5 dBmV (warning: outside 35:51), RX -15.5 dBmV (critical: outside -15:15), "
-            "MER 32.5 dB (warning: outside 33:) | tx=52.5;35:51;30:54 rx=-15.5;-7:7;-15:15 mer=32.5;33:;30:",
+            "MER 32.5 dB (warning: outside 33:); downstream channel 1 RX -16 dBmV (critical: outside -15:15); "
+            "upstream channel 1 TX 52.5 dBmV (warning: outside 35:51); downstream channel 1 MER 32 dB "
+            "(warning: outside 33:); downstream channel 2 RX -15 dBmV (warning: outside -7:7) | "
+            "tx=52.5;35:51;30:54 rx=-15.5;-7:7;-15:15 mer=32.5;33:;30: pre_rs=2037c post_rs=3c t3=21c t4=28c",
         )
         line = self.check(simulator, "-RXCRIT=-16:", "/rxwarn=-15.5:", code=1)
         self.assertIn("RX -15.5 dBmV, ", line)
@@ -166,17 +174,22 @@ class PluginLibraryTest(CheckTestCase):
         failing = self.start_simulator(downstream_fault="500")
         outputs.append(self.check(failing, code=2))  # missing
         perfdata = [line.split(" | ", 1)[1] for line in outputs]
-        self.assertEqual(perfdata[2], perfdata[0])
-        self.assertEqual(perfdata[3], "tx=42.25;35:51;30:54")
+        # The pages' error counters, summed over the channels, with the unit c.
+        upstream_counters = " t3=90c t4=118c"
+        counters = " pre_rs=2037c post_rs=3c" + upstream_counters
+        self.assertEqual(perfdata[0], perfdata[2] + counters)
+        self.assertEqual(perfdata[3], "tx=42.25;35:51;30:54" + upstream_counters)
         self.assertIn("mer=38.6;33:;0.5:1000", perfdata[1])
 
         parsed = ask_library({"perfdata": perfdata})["perfdata"]
         for text, items in zip(perfdata, parsed):
             with self.subTest(perfdata=text):
-                written = [re.fullmatch(r"(\w+)=([-\d.]+);([^;]*);([^;]*)", item).groups() for item in text.split(" ")]
+                written = [re.fullmatch(r"(\w+)=([-\d.]+)(c?)(?:;([^;]*);([^;]*))?", item).groups()
+                           for item in text.split(" ")]
                 self.assertEqual(
                     [(i["label"], i["value"], i["uom"], i["warning"], i["critical"]) for i in items],
-                    [(label, float(value), "", warning, critical) for label, value, warning, critical in written],
+                    [(label, float(value), uom, warning, critical)
+                     for label, value, uom, warning, critical in written],
                 )
 
     def test_ranges_taken_as_the_library_takes_them(self):

@@ -29,6 +29,19 @@ AGE_UP = AGE + '{page="upstream"}'
 AGE_DOWN = AGE + '{page="downstream"}'
 READINGS = {"modem_upstream_tx_dbmv": TX, "modem_downstream_rx_dbmv": RX, "modem_downstream_mer_db": MER}
 
+# The per-channel samples of each page that answers with its table: the
+# record_runs pages have two channels, ids 1 and 2, each with the average's
+# value; counters as the simulator writes them by default.
+CHANNELS = {1: 'channel_id="1",frequency_hz="%d"', 2: 'channel_id="2",frequency_hz="%d"'}
+UPSTREAM_CHANNELS = {
+    **{"modem_upstream_channel_tx_dbmv{%s}" % (CHANNELS[i] % f): TX for i, f in ((1, 35600000), (2, 42000000))},
+}
+DOWNSTREAM_CHANNELS = {
+    **{"modem_downstream_channel_rx_dbmv{%s}" % (CHANNELS[i] % f): RX for i, f in ((1, 330000000), (2, 338000000))},
+    **{"modem_downstream_channel_mer_db{%s}" % (CHANNELS[i] % f): MER for i, f in ((1, 330000000), (2, 338000000))},
+    **{"modem_downstream_channel_locked{%s}" % (CHANNELS[i] % f): "1" for i, f in ((1, 330000000), (2, 338000000))},
+}
+
 # The samples of each kind of run; the bridged downstream's age is checked on
 # its own, as it is the time between two runs.
 EXPECTED = {
@@ -38,8 +51,12 @@ EXPECTED = {
     NO_READINGS: {READ_UP: "0", READ_DOWN: "0"},
 }
 
+CHANNEL_FAMILIES = ["modem_downstream_channel_rx_dbmv", "modem_downstream_channel_mer_db",
+                    "modem_downstream_channel_locked", "modem_downstream_channel_pre_rs_errors_total",
+                    "modem_downstream_channel_post_rs_errors_total", "modem_upstream_channel_tx_dbmv",
+                    "modem_upstream_channel_timeouts_total"]
 FAMILIES = ["modem_upstream_tx_dbmv", "modem_downstream_rx_dbmv", "modem_downstream_mer_db", "modem_page_read",
-            AGE]
+            AGE] + CHANNEL_FAMILIES
 
 SAMPLE = re.compile(r"([a-zA-Z_:][a-zA-Z0-9_:]*(?:\{[^}]*\})?) (\S+)")
 
@@ -61,6 +78,16 @@ class PrometheusTestCase(harness.ProbeTestCase):
     def assertSamples(self, found, kind):
         """The samples of |kind|, the bridged age within the bridge's window."""
         found = dict(found)
+        channels = {name: value for name, value in found.items() if "_channel_" in name}
+        for name in channels:
+            del found[name]
+        levels = {name: value for name, value in channels.items() if not name.split("{")[0].endswith("_total")}
+        expected_levels = {FRESH: {**UPSTREAM_CHANNELS, **DOWNSTREAM_CHANNELS}, STORED: UPSTREAM_CHANNELS}
+        self.assertEqual(levels, expected_levels.get(kind, {}), kind)
+        counters = [name for name in channels if name.split("{")[0].endswith("_total")]
+        # Pre RS and Post RS per downstream channel, T1 to T4 per upstream one.
+        expected_counters = {FRESH: 2 * 2 + 2 * 4, STORED: 2 * 4}
+        self.assertEqual(len(counters), expected_counters.get(kind, 0), "%s: %s" % (kind, counters))
         if kind == STORED:
             age = float(found.pop(AGE_DOWN, "nan"))
             self.assertTrue(0 <= age < FRESH_SECONDS, "%s: bridged age %r" % (kind, age))

@@ -20,7 +20,9 @@ DEFAULTS = {"LastTX": 42.25, "LastRX": 1.5, "LastMER": 38.25}
 VALUE_NAMES = ("LastRX", "LastMER", "LastTX", "LastReport")
 # When each page was last read with readings, for the monitoring formats.
 PAGE_TIME_NAMES = ("LastUpstreamPage", "LastDownstreamPage")
-STORED_NAMES = VALUE_NAMES + PAGE_TIME_NAMES
+# Each page's error counters per channel, the baseline of their growth.
+COUNTER_NAMES = ("UpstreamCounters", "DownstreamCounters")
+STORED_NAMES = VALUE_NAMES + PAGE_TIME_NAMES + COUNTER_NAMES
 
 SECONDS_PER_DAY = 86400.0
 DAYS_FROM_1899_TO_1970 = 25569
