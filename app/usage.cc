@@ -31,8 +31,8 @@ std::string UsageText() {
              "  -RXWARN=-7:7    -RXCRIT=-15:15    RX, dBmV\n"
              "  -MERWARN=33:    -MERCRIT=30:      MER, dB (these three on each channel too)\n"
              "  -UNCORRWARN=10  -UNCORRCRIT=100   uncorrectable codewords a minute\n"
-             "  -T3WARN=0       -T3CRIT=~:        T3 timeouts since the last check\n"
-             "  -T4WARN=~:      -T4CRIT=0         T4 timeouts since the last check\n"
+             "  -T3WARN=0       -T3CRIT=~:        T3 timeouts since the last run\n"
+             "  -T4WARN=~:      -T4CRIT=0         T4 timeouts since the last run\n"
              "Environment:\n"
              "  MODEMPROBE_MODEM    host or host:port of the modem (built in: ") +
          BuiltInModemAddress() +

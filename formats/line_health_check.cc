@@ -105,7 +105,7 @@ void JudgeCounters(const RunRecord& record, const CheckThresholds& thresholds,
                     {"T4 timeouts", up.growth[1], thresholds.t4}};
     for (const auto& timeout : timeouts) {
       JudgeGrowth(timeout.name, static_cast<double>(timeout.growth),
-                  "+" + std::to_string(timeout.growth) + " since the last check",
+                  "+" + std::to_string(timeout.growth) + " since the last run",
                   timeout.thresholds, findings);
     }
   }
