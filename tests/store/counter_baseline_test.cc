@@ -169,13 +169,7 @@ constexpr char kName[] = "ErrorBaseline";
 
 class RegistryBaselineTest : public testing::Test {
  protected:
-  void SetUp() override {
-    StoreCompany = "Velmarin";
-    StoreRoot = RegistryRoot::kCurrentUser;
-    StoreBaseName = "probe";
-  }
-
-  ScopedStoreLocation restore_;
+  ProbeStoreLocation location_;
   FakeRegistry registry_;
 };
 

@@ -28,6 +28,17 @@ bool Query(RegistryKey& key, const std::string& name, Bytes& bytes) {
   return key.QueryBinary(name, bytes.data(), bytes.size());
 }
 
+// Keeps the values of a program called "probe" in the contract's store until
+// the test ends.
+class ContractStoreLocation : public ScopedStoreLocation {
+ public:
+  explicit ContractStoreLocation(const ContractStore& store) {
+    StoreCompany = store.company();
+    StoreRoot = store.root();
+    StoreBaseName = "probe";
+  }
+};
+
 TEST_P(RegistryContractTest, MissingKeyIsNeitherOpenedNorCreated) {
   const std::string program = CompanyPath() + "\\probe";
   EXPECT_EQ(registry().OpenForRead(root(), program), nullptr);
@@ -120,10 +131,7 @@ TEST_P(RegistryContractTest, KeysKeepTheirValuesApart) {
 }
 
 TEST_P(RegistryContractTest, StoredDoublesLoadBitForBitAndNaNFallsBack) {
-  ScopedStoreLocation restore;
-  StoreCompany = store_->company();
-  StoreRoot = root();
-  StoreBaseName = "probe";
+  const ContractStoreLocation location(*store_);
   const std::string program = CompanyPath() + "\\probe";
 
   TRegistryDouble missing(registry(), "LastTX", 2.5);
@@ -145,10 +153,7 @@ TEST_P(RegistryContractTest, StoredDoublesLoadBitForBitAndNaNFallsBack) {
 }
 
 TEST_P(RegistryContractTest, BaselineSizedValuesRoundTrip) {
-  ScopedStoreLocation restore;
-  StoreCompany = store_->company();
-  StoreRoot = root();
-  StoreBaseName = "probe";
+  const ContractStoreLocation location(*store_);
 
   // The largest value the program stores, as raw bytes and as a baseline.
   const std::size_t size = EncodeBaseline(CounterBaseline{}).size();
