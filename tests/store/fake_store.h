@@ -30,6 +30,17 @@ class ScopedStoreLocation {
   std::string base_name_;
 };
 
+// Keeps the values of a program called "probe" under the per-user root, as a
+// plain start-up would; the location before comes back when the test ends.
+class ProbeStoreLocation : public ScopedStoreLocation {
+ public:
+  ProbeStoreLocation() {
+    StoreCompany = "Velmarin";
+    StoreRoot = RegistryRoot::kCurrentUser;
+    StoreBaseName = "probe";
+  }
+};
+
 // Keeps keys and typed values in maps and logs every call in order, so tests
 // can check what was read, what was written, and that nothing was created.
 class FakeRegistry : public Registry {

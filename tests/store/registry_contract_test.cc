@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "store/counter_baseline.h"
 #include "store/registry_variables.h"
+#include "tests/store/baseline_text.h"
 #include "tests/store/fake_store.h"
 
 // Platforms without a real store to test instantiate nothing.
@@ -25,6 +27,17 @@ Bytes Pattern(std::size_t size, unsigned char first) {
 bool Query(RegistryKey& key, const std::string& name, Bytes& bytes) {
   return key.QueryBinary(name, bytes.data(), bytes.size());
 }
+
+// Keeps the values of a program called "probe" in the contract's store until
+// the test ends.
+class ContractStoreLocation : public ScopedStoreLocation {
+ public:
+  explicit ContractStoreLocation(const ContractStore& store) {
+    StoreCompany = store.company();
+    StoreRoot = store.root();
+    StoreBaseName = "probe";
+  }
+};
 
 TEST_P(RegistryContractTest, MissingKeyIsNeitherOpenedNorCreated) {
   const std::string program = CompanyPath() + "\\probe";
@@ -118,10 +131,7 @@ TEST_P(RegistryContractTest, KeysKeepTheirValuesApart) {
 }
 
 TEST_P(RegistryContractTest, StoredDoublesLoadBitForBitAndNaNFallsBack) {
-  ScopedStoreLocation restore;
-  StoreCompany = store_->company();
-  StoreRoot = root();
-  StoreBaseName = "probe";
+  const ContractStoreLocation location(*store_);
   const std::string program = CompanyPath() + "\\probe";
 
   TRegistryDouble missing(registry(), "LastTX", 2.5);
@@ -140,6 +150,34 @@ TEST_P(RegistryContractTest, StoredDoublesLoadBitForBitAndNaNFallsBack) {
     const double expected = IsNaN(saved) ? 2.5 : saved;
     EXPECT_EQ(std::memcmp(&reader.Value, &expected, sizeof expected), 0) << reader.Value;
   }
+}
+
+TEST_P(RegistryContractTest, BaselineSizedValuesRoundTrip) {
+  const ContractStoreLocation location(*store_);
+
+  // The largest value the program stores, as raw bytes and as a baseline.
+  const std::size_t size = EncodeBaseline(CounterBaseline{}).size();
+  {
+    std::unique_ptr<RegistryKey> key = registry().Create(root(), CompanyPath() + "\\probe");
+    ASSERT_NE(key, nullptr);
+    ASSERT_TRUE(key->SetBinary("Raw", Pattern(size, 5).data(), size));
+    Bytes read(size);
+    ASSERT_TRUE(Query(*key, "Raw", read));
+    EXPECT_EQ(read, Pattern(size, 5));
+  }
+
+  CounterBaseline saved;
+  saved.read_at = 46000.000017465274;
+  for (std::uint64_t i = 0; i < kMaxBaselineChannels; ++i) {
+    saved.channels.push_back({i + 1, {i << 40, std::numeric_limits<std::uint64_t>::max() - i}});
+  }
+  saved.channels[3].counters[1].reset();
+  TRegistryBaseline writer(registry(), "ErrorBaseline");
+  writer.Value = saved;
+  writer.Save();
+  TRegistryBaseline reader(registry(), "ErrorBaseline");
+  EXPECT_TRUE(reader.Loaded);
+  EXPECT_EQ(BaselineText(reader.Value), BaselineText(saved));
 }
 
 }  // namespace

@@ -100,13 +100,7 @@ TEST(ChooseStoreLocationTest, OnlyKestraneExeMovesToTheMachineWideRoot) {
 
 class RegistryVariableTest : public testing::Test {
  protected:
-  void SetUp() override {
-    StoreCompany = "Velmarin";
-    StoreRoot = RegistryRoot::kCurrentUser;
-    StoreBaseName = "probe";
-  }
-
-  ScopedStoreLocation restore_;
+  ProbeStoreLocation location_;
   FakeRegistry registry_;
 };
 
