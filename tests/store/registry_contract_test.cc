@@ -9,9 +9,6 @@
 #include "store/registry_variables.h"
 #include "tests/store/fake_store.h"
 
-// Platforms without a real store to test instantiate nothing.
-GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(RegistryContractTest);
-
 namespace {
 
 using Bytes = std::vector<unsigned char>;
