@@ -424,34 +424,44 @@ class Simulator:
             if request is None:
                 self.log(event="no-request")
                 return
-            method, target, headers = request
-            self.log(event="request", method=method, target=target, headers=headers)
-            path = target.split("?", 1)[0]
-            if "://" in path:
-                # Asked as a proxy: "GET http://host:port/path HTTP/1.1".
-                path = "/" + path.split("://", 1)[1].partition("/")[2]
-            moved = path.startswith(MOVED_PREFIX + "/")
-            if moved:
-                path = path[len(MOVED_PREFIX):]
-            if path not in self.pages:
-                send_error(conn, 404, "Not Found")
-                return
-            page = self.next_page(path)
-            fault = "none" if moved else self.faults[path]
-            if path == UPSTREAM_PATH and self.faults[DOWNSTREAM_PATH] == "refuse":
-                # Nobody listens once the upstream page is asked for, so the
-                # downstream request that follows is refused.
-                self.stop_listening()
-            self.respond(conn, path, target, page, fault)
+            # A good answer with --connection=keep-alive leaves the connection
+            # open for the next request, until the client hangs up.
+            while self.answer(conn, *request) and self.args.connection == "keep-alive":
+                request = read_request(conn)
+                if request is None:
+                    return
         except OSError:
             pass
         finally:
             conn.close()
 
+    def answer(self, conn, method, target, headers):
+        """Answers one request; True when it was a good page."""
+        self.log(event="request", method=method, target=target, headers=headers)
+        path = target.split("?", 1)[0]
+        if "://" in path:
+            # Asked as a proxy: "GET http://host:port/path HTTP/1.1".
+            path = "/" + path.split("://", 1)[1].partition("/")[2]
+        moved = path.startswith(MOVED_PREFIX + "/")
+        if moved:
+            path = path[len(MOVED_PREFIX):]
+        if path not in self.pages:
+            send_error(conn, 404, "Not Found")
+            return False
+        page = self.next_page(path)
+        fault = "none" if moved else self.faults[path]
+        if path == UPSTREAM_PATH and self.faults[DOWNSTREAM_PATH] == "refuse":
+            # Nobody listens once the upstream page is asked for, so the
+            # downstream request that follows is refused.
+            self.stop_listening()
+        self.respond(conn, path, target, page, fault)
+        return fault == "none"
+
     def respond(self, conn, path, target, page, fault):
         body = page.body
         if fault == "none":
-            send_all(conn, response_head(200, "OK", len(body)) + body)
+            keep_alive = self.args.connection == "keep-alive"
+            send_all(conn, response_head(200, "OK", len(body), keep_alive=keep_alive) + body)
         elif fault == "404":
             send_error(conn, 404, "Not Found")
         elif fault == "500":
@@ -549,8 +559,9 @@ def read_request(conn):
     return parts[0], parts[1], headers
 
 
-def response_head(code, reason, length, chunked=False, extra=()):
-    lines = ["HTTP/1.1 %d %s" % (code, reason), "Content-Type: text/html", "Connection: close", *extra]
+def response_head(code, reason, length, chunked=False, extra=(), keep_alive=False):
+    connection = "Connection: keep-alive" if keep_alive else "Connection: close"
+    lines = ["HTTP/1.1 %d %s" % (code, reason), "Content-Type: text/html", connection, *extra]
     if chunked:
         lines.append("Transfer-Encoding: chunked")
     elif length is not None:
@@ -691,6 +702,8 @@ def parse_args(argv):
     p.add_argument("--drip-interval", type=float, default=1.0, help="seconds between the bytes of a drip")
     p.add_argument("--redirect-target", help="Location for redirect-scheme; {port} becomes the listening port "
                    "(default: a file:// URL of the good page)")
+    p.add_argument("--connection", choices=("close", "keep-alive"), default="close",
+                   help="keep-alive serves further requests on a connection after a good page")
     p.add_argument("--max-seconds", type=float, default=120.0, help="the simulator stops after this long")
     p.add_argument("--log", help="append one JSON line per connection and request to this file")
     args = p.parse_args(argv)

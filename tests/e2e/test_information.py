@@ -31,6 +31,7 @@ class InformationTest(harness.ProbeTestCase):
 
     def test_help_names_every_switch_and_threshold(self):
         result = self.run_probe(self.start_simulator(), "--help")
+        self.assertEqual((result.code, result.stderr), (0, ""))
         for word in (b"-SNR", b"-LEVELS", b"-CHECK", b"-PROMETHEUS", b"-JSON", b"-VERBOSE",
                      b"-TXWARN=", b"-MERCRIT=", b"MODEMPROBE_MODEM", b"MODEMPROBE_TIMEOUT"):
             self.assertIn(word, result.stdout)

@@ -40,8 +40,15 @@ class GoodPagesTest(harness.ProbeTestCase):
                 self.assertEqual(headers.get("host"), simulator.host)
                 self.assertNotIn("cache-control", headers)
                 self.assertNotIn("pragma", headers)
-        # One connection per page: every fetch opens and closes its own.
+        # The simulator closes each connection after its answer, so each page
+        # takes one, and no connection is opened that asks for nothing.
         self.assertEqual(len(simulator.connections()), 2)
+
+    def test_a_modem_that_keeps_the_connection_serves_both_pages_on_it(self):
+        simulator = self.start_simulator(connection="keep-alive")
+        self.assertCleanReport(self.run_probe(simulator, "-LEVELS"), GOOD_LEVELS)
+        self.assertEqual(simulator.request_paths(), [UPSTREAM_PATH, DOWNSTREAM_PATH])
+        self.assertEqual(len(simulator.connections()), 1)
 
     def test_encodings_and_line_ends_read_alike(self):
         cases = [{"bom": bom} for bom in ("none", "utf8", "utf16le", "utf16be")]

@@ -475,24 +475,28 @@ class KilledWhileSavingTest(StoreFaultTestCase):
         self.assertCleanReport(self.run_quick(simulator, "-LEVELS", store=store), GOOD_LEVELS)
         self.assertCleanReport(self.run_quick(self.start_simulator(fault="refuse"), "-SNR", store=store), GOOD_SNR)
 
-    # Known fault: a save killed between creating its temporary file and
-    # renaming it leaves that file behind for good (22 of 200 runs killed at
-    # 30 to 70 ms did), and nothing ever removes it, so a store whose runs are
-    # killed now and then grows without end.
     def test_files_left_by_killed_saves_are_swept_away(self):
+        # A save killed between creating its temporary file and renaming it
+        # leaves that file behind (22 of 200 runs killed at 30 to 70 ms did).
+        # The next save removes such files once they are old enough that no
+        # writer can still be at work on them, so a store whose runs are
+        # killed now and then does not grow without end; a young one may be a
+        # save in progress and stays.
         store = self.new_store()
         write_values(store)
         directory = key_directory(store)
-        # What a save killed an hour ago leaves: its temporary file, named as
-        # the store names them.
+        # Temporary files as the store names them: one a save killed an hour
+        # ago left, one of a save still under way.
         left_over = os.path.join(directory, "%~0123456789abcdef")
-        with open(left_over, "wb") as f:
-            f.write(hex_line(30.5))
+        in_progress = os.path.join(directory, "%~fedcba9876543210")
+        for name in (left_over, in_progress):
+            with open(name, "wb") as f:
+                f.write(hex_line(30.5))
         an_hour_ago = time.time() - 3600
         os.utime(left_over, (an_hour_ago, an_hour_ago))
         good = self.start_simulator()
         self.assertCleanReport(self.run_quick(good, "-LEVELS", store=store), GOOD_LEVELS)
-        self.assertOnlyValues(directory)
+        self.assertOnlyValues(directory, VALUE_NAMES + (os.path.basename(in_progress),))
 
 
 if __name__ == "__main__":

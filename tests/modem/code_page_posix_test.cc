@@ -1,10 +1,20 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <locale.h>
+#include <spawn.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 
+#include <fstream>
+#include <iterator>
+#include <optional>
 #include <string>
 
 #include "modem/code_page.h"
+#include "tests/store/temp_directory_posix.h"
+
+extern char** environ;
 
 namespace {
 
@@ -36,25 +46,34 @@ TEST(CodePageTest, CharactersOutsideTheCodePageBecomeQuestionMarks) {
   EXPECT_EQ(Utf16ToAnsi(u"\u0080\u0100\xD800\uFFFD"), "????");  // no byte holds these
 }
 
-// Runs the separator lookup under LC_ALL=|locale|, then restores the variable.
-char SeparatorUnder(const char* locale) {
-  const char* old = getenv("LC_ALL");
-  const std::string saved = old ? old : "";
-  setenv("LC_ALL", locale, 1);
-  const char separator = ReadDecimalSeparator();
-  if (old) {
-    setenv("LC_ALL", saved.c_str(), 1);
-  } else {
-    unsetenv("LC_ALL");
+// Sets an environment variable for the life of the object, then puts back
+// what was there.
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, const std::string& value) : name_(name) {
+    const char* old = getenv(name);
+    if (old != nullptr) old_ = old;
+    setenv(name, value.c_str(), 1);
   }
-  return separator;
-}
+  ~ScopedVariable() {
+    if (old_) {
+      setenv(name_, old_->c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+  ScopedVariable(const ScopedVariable&) = delete;
+  ScopedVariable& operator=(const ScopedVariable&) = delete;
 
-bool LocaleInstalled(const char* name) {
-  locale_t locale = newlocale(LC_NUMERIC_MASK, name, static_cast<locale_t>(0));
-  if (locale == static_cast<locale_t>(0)) return false;
-  freelocale(locale);
-  return true;
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+// Runs the separator lookup under LC_ALL=|locale|.
+char SeparatorUnder(const char* locale) {
+  ScopedVariable all("LC_ALL", locale);
+  return ReadDecimalSeparator();
 }
 
 TEST(CodePageTest, DecimalSeparatorComesFromTheUserLocale) {
@@ -64,20 +83,64 @@ TEST(CodePageTest, DecimalSeparatorComesFromTheUserLocale) {
   EXPECT_STREQ(setlocale(LC_NUMERIC, nullptr), "C");
 }
 
-TEST(CodePageTest, DecimalSeparatorOfAnInstalledCommaLocale) {
-  for (const char* name : {"de_DE.UTF-8", "fr_FR.UTF-8", "de_DE", "fr_FR"}) {
-    if (!LocaleInstalled(name)) continue;
-    SCOPED_TRACE(name);
-    EXPECT_EQ(SeparatorUnder(name), ',');
-    EXPECT_STREQ(setlocale(LC_NUMERIC, nullptr), "C");
-    return;
+// Locales with another separator, compiled by localedef from the system's
+// sources into a directory of this test's own, as no machine is sure to have
+// them installed. A locale that cannot be made fails the test.
+class SeparatorLocaleTest : public testing::Test {
+ protected:
+  // Makes |name| (language_TERRITORY.CHARMAP) and points LOCPATH at it.
+  void UseCompiledLocale(const std::string& name) {
+    ASSERT_TRUE(directory_.valid());
+    const std::string source = name.substr(0, name.find('.'));
+    const std::string charmap = name.substr(name.find('.') + 1);
+    const std::string target = directory_.path() + "/" + name;
+    const std::string log = target + ".log";
+    const char* const argv[] = {"localedef",     "-i",           source.c_str(), "-f",
+                                charmap.c_str(), target.c_str(), nullptr};
+    posix_spawn_file_actions_t output;
+    posix_spawn_file_actions_init(&output);
+    posix_spawn_file_actions_addopen(&output, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&output, 1, 2);
+    pid_t child = 0;
+    const int spawned = posix_spawnp(&child, "localedef", &output, nullptr,
+                                     const_cast<char* const*>(argv), environ);
+    posix_spawn_file_actions_destroy(&output);
+    ASSERT_EQ(spawned, 0) << "cannot run localedef (tools/install-deps installs locales)";
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    // localedef warns about some sources, with exit code 1, and still writes
+    // a usable locale.
+    struct stat made;
+    ASSERT_TRUE(stat(target.c_str(), &made) == 0 && S_ISDIR(made.st_mode))
+        << "localedef could not make " << name << ":\n"
+        << ReadFile(log);
+    path_.emplace("LOCPATH", directory_.path());
+    locale_t compiled = newlocale(LC_NUMERIC_MASK, name.c_str(), static_cast<locale_t>(0));
+    ASSERT_NE(compiled, static_cast<locale_t>(0)) << name << " does not load from LOCPATH";
+    freelocale(compiled);
   }
-  GTEST_SKIP() << "no locale with a comma separator is installed";
+
+ private:
+  static std::string ReadFile(const std::string& path) {
+    std::ifstream file(path);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  }
+
+  TempDirectory directory_;
+  std::optional<ScopedVariable> path_;
+};
+
+TEST_F(SeparatorLocaleTest, DecimalSeparatorOfACommaLocale) {
+  // A single-byte character set compiles in a fraction of the time UTF-8
+  // takes, and its separator is the same byte.
+  ASSERT_NO_FATAL_FAILURE(UseCompiledLocale("de_DE.ISO-8859-1"));
+  EXPECT_EQ(SeparatorUnder("de_DE.ISO-8859-1"), ',');
+  EXPECT_STREQ(setlocale(LC_NUMERIC, nullptr), "C");
 }
 
-TEST(CodePageTest, DecimalSeparatorBeyondAsciiGivesItsLowByte) {
+TEST_F(SeparatorLocaleTest, DecimalSeparatorBeyondAsciiGivesItsLowByte) {
   // Pashto writes U+066B ARABIC DECIMAL SEPARATOR; its low byte is 0x6B.
-  if (!LocaleInstalled("ps_AF.UTF-8")) GTEST_SKIP() << "ps_AF.UTF-8 is not installed";
+  ASSERT_NO_FATAL_FAILURE(UseCompiledLocale("ps_AF.UTF-8"));
   EXPECT_EQ(SeparatorUnder("ps_AF.UTF-8"), '\x6B');
 }
 

@@ -209,19 +209,21 @@ TEST_F(FetchPosixTest, ResponseOrNot) {
     bool fetched;
     std::string body;  // appended after kEarlier when fetched
     int status;
+    bool complete;  // the whole response came: the client has nothing to say
   };
   const Case cases[] = {
       {"whole body, 00 and line breaks kept",
-       "HTTP/1.1 200 OK\r\nContent-Length: 7\r\n\r\nab\0\r\ncd"s, true, "ab\0\r\ncd"s, 200},
+       "HTTP/1.1 200 OK\r\nContent-Length: 7\r\n\r\nab\0\r\ncd"s, true, "ab\0\r\ncd"s, 200, true},
       {"error status is a page like any other",
-       "HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\n\r\nnot here!", true, "not here!", 404},
-      {"empty body", "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n", true, "", 200},
+       "HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\n\r\nnot here!", true, "not here!", 404,
+       true},
+      {"empty body", "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n", true, "", 200, true},
       {"cut short keeps what came", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n0123456789",
-       true, "0123456789", 200},
-      {"closed inside the headers", "HTTP/1.1 200 OK\r\nContent-Le", false, "", 0},
-      {"only an interim response", "HTTP/1.1 100 Continue\r\n\r\n", false, "", 0},
-      {"not HTTP", "SSH-2.0-server\r\n\r\n", false, "", 0},
-      {"closed without a byte", "", false, "", 0},
+       true, "0123456789", 200, false},
+      {"closed inside the headers", "HTTP/1.1 200 OK\r\nContent-Le", false, "", 0, false},
+      {"only an interim response", "HTTP/1.1 100 Continue\r\n\r\n", false, "", 0, false},
+      {"not HTTP", "SSH-2.0-server\r\n\r\n", false, "", 0, false},
+      {"closed without a byte", "", false, "", 0, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -230,8 +232,7 @@ TEST_F(FetchPosixTest, ResponseOrNot) {
     const FetchResult result = Fetch(server.Url(), buffer);
     EXPECT_EQ(result.responded, c.fetched);
     EXPECT_EQ(result.http_status, c.status);
-    // Only a complete response goes without a word from the client.
-    EXPECT_EQ(result.error.empty(), c.fetched && c.body.size() != 10);
+    EXPECT_EQ(result.error.empty(), c.complete) << result.error;
     EXPECT_EQ(result.bytes, c.fetched ? c.body.size() : 0);
     ByteBuffer expected = kEarlier;
     if (c.fetched) {

@@ -6,11 +6,14 @@
 
 namespace {
 
-TEST(ModemAddressTest, UnsetOverrideGivesBuiltInAddress) {
+TEST(ModemAddressTest, UnsetOverrideGivesTheConfiguredAddress) {
+  // MODEMPROBE_MODEM_ADDRESS as configured (192.168.100.1 unless set; the
+  // ctest modem_address_setting holds the shipped default to that). The
+  // program is never run here, so nothing is sent to it.
+  EXPECT_STREQ(BuiltInModemAddress(), MODEMPROBE_CONFIGURED_MODEM_ADDRESS);
   std::string host = "left over";
   ASSERT_TRUE(ChooseModemHost(nullptr, host));
-  EXPECT_EQ(host, BuiltInModemAddress());
-  EXPECT_STRNE(BuiltInModemAddress(), "");
+  EXPECT_EQ(host, MODEMPROBE_CONFIGURED_MODEM_ADDRESS);
 }
 
 TEST(ModemAddressTest, AcceptsPlainHostOrHostAndPort) {

@@ -1,6 +1,7 @@
 // What every store must do alike, run through the Registry interface against
 // the platform's real store. Each platform instantiates the suite with its
-// own ContractStore.
+// own ContractStore (registry_contract_posix_test.cc: the file store;
+// registry_contract_win_test.cc: the registry); one that does not fails.
 #pragma once
 
 #include <gtest/gtest.h>

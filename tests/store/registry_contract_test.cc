@@ -11,9 +11,6 @@
 #include "tests/store/baseline_text.h"
 #include "tests/store/fake_store.h"
 
-// Platforms without a real store to test instantiate nothing.
-GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(RegistryContractTest);
-
 namespace {
 
 using Bytes = std::vector<unsigned char>;
