@@ -426,15 +426,15 @@ class HostilePageTest(harness.ProbeTestCase):
                 hostile = self.start_simulator(channels=str(channels))
                 for switch in ("-LEVELS", "-JSON", "-PROMETHEUS", "-CHECK"):
                     result, peak_kib = measure.run_measured(hostile.host, switch, "-VERBOSE", store=self.new_store())
-                    self.assertEqual(result.code, state if switch == "-CHECK" else 0, result.stderr)
-                    if switch == "-LEVELS":
-                        self.assertEqual(result.stdout, levels)
-                    for page in ("upstream", "downstream"):
-                        self.assertIn("modemprobe: %s: %d columns past the first 128 dropped\n"
-                                      % (page, channels - 128), result.stderr)
-                    self.assertLessEqual(peak_kib, bound, "%s: peak %d KiB" % (switch, peak_kib))
                     print("%d channels, %s: peak resident size %d KiB (normal pages: %d KiB)"
                           % (channels, switch, peak_kib, baseline_kib))
+                    self.assertLessEqual(peak_kib, bound, "%s: peak %d KiB" % (switch, peak_kib))
+                    self.assertEqual(result.code, state if switch == "-CHECK" else 0, result.stderr[-2000:])
+                    if switch == "-LEVELS":
+                        self.assertEqual(result.stdout, levels)
+                    dropped = [line for line in result.stderr.splitlines() if "dropped" in line]
+                    self.assertEqual(dropped, ["modemprobe: %s: %d columns past the first 128 dropped" % (page, channels - 128)
+                                               for page in ("upstream", "downstream")], switch)
                 hostile.stop()
 
 
