@@ -290,6 +290,7 @@ class PageTableTest(harness.ProbeTestCase):
 
         # Monitoring::Plugin takes every item, counters with their unit c.
         parsed = ask_library({"perfdata": perfdata})["perfdata"]
+        self.assertEqual(len(parsed), len(PAGES))
         for text, items in zip(perfdata, parsed):
             with self.subTest(perfdata=text):
                 written = [re.fullmatch(r"(\w+)=([-\d.]+)(c?)(;.*)?", item).groups()[:3] for item in text.split(" ")]
@@ -433,8 +434,9 @@ class HostilePageTest(harness.ProbeTestCase):
                     if switch == "-LEVELS":
                         self.assertEqual(result.stdout, levels)
                     dropped = [line for line in result.stderr.splitlines() if "dropped" in line]
-                    self.assertEqual(dropped, ["modemprobe: %s: %d columns past the first 128 dropped" % (page, channels - 128)
-                                               for page in ("upstream", "downstream")], switch)
+                    self.assertEqual(dropped, ["modemprobe: %s: %d columns past the first 128 dropped"
+                                               % (page, channels - 128) for page in ("upstream", "downstream")],
+                                     switch)
                 hostile.stop()
 
 
