@@ -654,6 +654,9 @@ def parse_args(argv):
                    help="upstream power level cells, comma separated, verbatim (N/A and the like too)")
     p.add_argument("--rx", default=DEFAULT_RX, help="downstream power level cells")
     p.add_argument("--mer", default=DEFAULT_MER, help="downstream RxMER cells")
+    p.add_argument("--channels", type=int, metavar="N",
+                   help="channels of a page whose --tx, --rx and --mer are left at their defaults: the "
+                   "default cells repeated to N per row, so a page can hold tens of thousands of cells")
     p.add_argument("--separator", choices=("point", "comma"), default="point",
                    help="decimal separator the --tx, --rx and --mer cells are written with: comma makes "
                    "41.5 41,5")
@@ -712,6 +715,14 @@ def parse_args(argv):
         p.error("refusing to listen on %s: the simulator binds %s only" % (args.bind, LOOPBACK))
     if not 0 <= args.port <= 65535:
         p.error("--port must be 0 to 65535")
+    if args.channels is not None:
+        if args.channels < 1:
+            p.error("--channels takes a number of channels from 1 on")
+        # Whole rounds of the defaults keep their averages.
+        for name, default in (("tx", DEFAULT_TX), ("rx", DEFAULT_RX), ("mer", DEFAULT_MER)):
+            if getattr(args, name) == default:
+                cells = default.split(",")
+                setattr(args, name, ",".join(cells[i % len(cells)] for i in range(args.channels)))
     if args.fault:
         args.upstream_fault = args.downstream_fault = args.fault
     args.growths = {name: getattr(args, name + "_growth")
