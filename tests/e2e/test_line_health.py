@@ -346,18 +346,18 @@ SEQUENCES = {
          run(10, "modem", 2, uncorrectable("critical: outside 100"), rate=1600)]),
     "T3 timeouts grow": (
         {"modem": {"t3_growth": "1"}},
-        [run(0, "modem", 0), run(5, "modem", 1, "T3 timeouts +4 since the last check (warning: outside 0)",
+        [run(0, "modem", 0), run(5, "modem", 1, "T3 timeouts +4 since the last run (warning: outside 0)",
                                   rate=0)]),
     "T3 growth within a threshold given": (
         {"modem": {"t3_growth": "1"}}, [run(0, "modem", 0), run(5, "modem", 0, rate=0, arguments=("-T3WARN=4",))]),
     "T4 timeouts grow": (
         {"modem": {"t4_growth": "0,0,0,1"}},
-        [run(0, "modem", 0), run(5, "modem", 2, "T4 timeouts +1 since the last check (critical: outside 0)",
+        [run(0, "modem", 0), run(5, "modem", 2, "T4 timeouts +1 since the last run (critical: outside 0)",
                                   rate=0)]),
     "T4 growth within thresholds given": (
         {"modem": {"t4_growth": "1"}},
         [run(0, "modem", 0),
-         run(5, "modem", 1, "T4 timeouts +4 since the last check (warning: outside 3)", rate=0,
+         run(5, "modem", 1, "T4 timeouts +4 since the last run (warning: outside 3)", rate=0,
              arguments=("-T4CRIT=10", "-T4WARN=3"))]),
     "a failed page between two good ones": (
         # 800 codewords over the 10 minutes since the last good page: 80 a

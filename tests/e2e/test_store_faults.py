@@ -496,7 +496,7 @@ class KilledWhileSavingTest(StoreFaultTestCase):
         os.utime(left_over, (an_hour_ago, an_hour_ago))
         good = self.start_simulator()
         self.assertCleanReport(self.run_quick(good, "-LEVELS", store=store), GOOD_LEVELS)
-        self.assertOnlyValues(directory, VALUE_NAMES + (os.path.basename(in_progress),))
+        self.assertOnlyValues(directory, STORED_NAMES + (os.path.basename(in_progress),))
 
 
 if __name__ == "__main__":
