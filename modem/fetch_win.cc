@@ -1,5 +1,5 @@
 // FetchPage through WinINet, the system's HTTP client, with its defaults for
-// proxy, redirects and caching.
+// proxy and redirects; never through its cache.
 #include <windows.h>
 #include <wininet.h>
 
@@ -19,6 +19,10 @@ namespace {
 // request it opens.
 constexpr DWORD kConnectTimeoutMilliseconds = 10 * 1000;
 constexpr DWORD kStallTimeoutMilliseconds = 30 * 1000;
+
+// A status page from the cache would be an old reading passed off as new:
+// every fetch goes to the modem, and leaves nothing in the cache behind.
+constexpr DWORD kRequestFlags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE;
 
 // Closes a WinINet handle when it goes out of scope; declared in the order the
 // handles are opened, so they close request first, then internet handle.
@@ -92,8 +96,9 @@ struct AsyncState {
 
   // Set once the operation in progress has completed.
   HANDLE done;
-  // The request handle, as soon as WinINet made it: closing it is how an
-  // operation is called off.
+  // The request handle, as soon as WinINet made it (closing it is how an
+  // operation is called off), or one of the marks below once the fetch gave
+  // up on opening it.
   std::atomic<HINTERNET> request{nullptr};
   // The outcome of the operation: its result (for opening, the request
   // handle) and, when that is 0, the error.
@@ -104,17 +109,55 @@ struct AsyncState {
   unsigned char chunk[kTransferChunk];
 };
 
+// Marks in AsyncState::request; addresses of our own, so never a handle.
+// GaveUp: the fetch stopped waiting before it learnt of the request handle,
+// so whoever learns of it next closes it. Closed: it was closed then.
+char gave_up_mark;
+char closed_mark;
+HINTERNET GaveUp() { return &gave_up_mark; }
+HINTERNET Closed() { return &closed_mark; }
+
+// The request handle as WinINet announces it, when it made it and again when
+// the open completes: the first announcement is kept for the fetch, unless
+// the fetch has given up, and then the handle is closed here, once.
+void TakeRequestHandle(AsyncState& state, HINTERNET handle) {
+  if (handle == nullptr) return;
+  HINTERNET expected = nullptr;
+  if (state.request.compare_exchange_strong(expected, handle)) return;
+  if (expected == GaveUp() && state.request.compare_exchange_strong(expected, Closed())) {
+    InternetCloseHandle(handle);
+  }
+}
+
+// The fetch stops waiting for the open: a request handle already announced
+// is closed now, one announced later by TakeRequestHandle.
+void GiveUpOpening(AsyncState& state) {
+  HINTERNET known = nullptr;
+  if (state.request.compare_exchange_strong(known, GaveUp())) return;
+  // |known| is the handle: the callbacks replace nothing but nullptr and
+  // GaveUp, so it is the fetch's to close.
+  state.request.store(Closed());
+  InternetCloseHandle(known);
+}
+
 void CALLBACK OnStatus(HINTERNET, DWORD_PTR context, DWORD status, void* information, DWORD) {
+  // Only handles opened for a fetch carry its state.
+  if (context == 0) return;
+  AsyncState& state = *reinterpret_cast<AsyncState*>(context);
+  const auto* outcome = static_cast<const INTERNET_ASYNC_RESULT*>(information);
   // Only these two touch the state; every other status is news we ignore.
   if (status == INTERNET_STATUS_HANDLE_CREATED) {
-    const auto* created = static_cast<const INTERNET_ASYNC_RESULT*>(information);
-    reinterpret_cast<AsyncState*>(context)->request.store(
-        reinterpret_cast<HINTERNET>(created->dwResult));
+    TakeRequestHandle(state, reinterpret_cast<HINTERNET>(outcome->dwResult));
   } else if (status == INTERNET_STATUS_REQUEST_COMPLETE) {
-    const auto* completed = static_cast<const INTERNET_ASYNC_RESULT*>(information);
-    AsyncState& state = *reinterpret_cast<AsyncState*>(context);
-    state.result = completed->dwResult;
-    state.error = completed->dwError;
+    // While the request is being opened its outcome is the handle, which the
+    // fetch may no longer be waiting for; once opened, the state holds it
+    // and the outcome of a read is no handle.
+    const HINTERNET known = state.request.load();
+    if (known == nullptr || known == GaveUp()) {
+      TakeRequestHandle(state, reinterpret_cast<HINTERNET>(outcome->dwResult));
+    }
+    state.result = outcome->dwResult;
+    state.error = outcome->dwError;
     SetEvent(state.done);  // after the outcome, which the waiting fetch then reads
   }
 }
@@ -124,8 +167,8 @@ void CALLBACK OnStatus(HINTERNET, DWORD_PTR context, DWORD status, void* informa
 bool WaitUntil(const AsyncState& state, Deadline deadline) {
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
       deadline - std::chrono::steady_clock::now());
-  const DWORD milliseconds = static_cast<DWORD>(
-      std::clamp<std::chrono::milliseconds::rep>(left.count(), 0, INFINITE - 1));
+  const DWORD milliseconds =
+      static_cast<DWORD>(std::clamp<std::chrono::milliseconds::rep>(left.count(), 0, INFINITE - 1));
   return WaitForSingleObject(state.done, milliseconds) == WAIT_OBJECT_0;
 }
 
@@ -161,7 +204,7 @@ class WinInetFetcher : public Fetcher {
     SetTimeout(internet.get(), INTERNET_OPTION_RECEIVE_TIMEOUT, kStallTimeoutMilliseconds);
 
     const std::wstring wide_url = Utf8ToWide(url);
-    HINTERNET opened = InternetOpenUrlW(internet.get(), wide_url.c_str(), nullptr, 0, 0,
+    HINTERNET opened = InternetOpenUrlW(internet.get(), wide_url.c_str(), nullptr, 0, kRequestFlags,
                                         reinterpret_cast<DWORD_PTR>(state.get()));
     if (opened == nullptr) {
       const DWORD error = GetLastError();
@@ -170,19 +213,23 @@ class WinInetFetcher : public Fetcher {
         return result;
       }
       if (!WaitUntil(*state, deadline)) {
-        // Called off: the request handle (when there is one yet) closes
-        // before the internet handle.
-        InternetHandle unanswered(state->request.load());
+        // Called off before the internet handle closes, and the state stays
+        // behind for the callbacks still to come.
+        GiveUpOpening(*state);
         static_cast<void>(state.release());
         result.error = "no response in the time allowed";
         return result;
       }
       if (state->result == 0) {
+        // A failed open may have made its request handle all the same.
+        const InternetHandle failed(state->request.load());
         result.error = ErrorText(state->error);
         return result;
       }
       opened = reinterpret_cast<HINTERNET>(state->result);
     }
+    // From here on the handle is the fetch's, whatever WinINet announces.
+    state->request.store(opened);
     InternetHandle request(opened);
     result.responded = true;
     result.http_status = StatusCode(request.get());
