@@ -4,7 +4,6 @@
 #include <wininet.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -25,7 +24,7 @@ constexpr DWORD kStallTimeoutMilliseconds = 30 * 1000;
 constexpr DWORD kRequestFlags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE;
 
 // Closes a WinINet handle when it goes out of scope; declared in the order the
-// handles are opened, so they close request first, then internet handle.
+// handles are opened, so they close request first, internet handle last.
 class InternetHandle {
  public:
   explicit InternetHandle(HINTERNET handle) : handle_(handle) {}
@@ -96,12 +95,7 @@ struct AsyncState {
 
   // Set once the operation in progress has completed.
   HANDLE done;
-  // The request handle, as soon as WinINet made it (closing it is how an
-  // operation is called off), or one of the marks below once the fetch gave
-  // up on opening it.
-  std::atomic<HINTERNET> request{nullptr};
-  // The outcome of the operation: its result (for opening, the request
-  // handle) and, when that is 0, the error.
+  // The outcome of the operation: its result and, when that is 0, the error.
   DWORD_PTR result = 0;
   DWORD error = 0;
   // A read in progress lands here.
@@ -109,57 +103,42 @@ struct AsyncState {
   unsigned char chunk[kTransferChunk];
 };
 
-// Marks in AsyncState::request; addresses of our own, so never a handle.
-// GaveUp: the fetch stopped waiting before it learnt of the request handle,
-// so whoever learns of it next closes it. Closed: it was closed then.
-char gave_up_mark;
-char closed_mark;
-HINTERNET GaveUp() { return &gave_up_mark; }
-HINTERNET Closed() { return &closed_mark; }
-
-// The request handle as WinINet announces it, when it made it and again when
-// the open completes: the first announcement is kept for the fetch, unless
-// the fetch has given up, and then the handle is closed here, once.
-void TakeRequestHandle(AsyncState& state, HINTERNET handle) {
-  if (handle == nullptr) return;
-  HINTERNET expected = nullptr;
-  if (state.request.compare_exchange_strong(expected, handle)) return;
-  if (expected == GaveUp() && state.request.compare_exchange_strong(expected, Closed())) {
-    InternetCloseHandle(handle);
-  }
-}
-
-// The fetch stops waiting for the open: a request handle already announced
-// is closed now, one announced later by TakeRequestHandle.
-void GiveUpOpening(AsyncState& state) {
-  HINTERNET known = nullptr;
-  if (state.request.compare_exchange_strong(known, GaveUp())) return;
-  // |known| is the handle: the callbacks replace nothing but nullptr and
-  // GaveUp, so it is the fetch's to close.
-  state.request.store(Closed());
-  InternetCloseHandle(known);
-}
-
 void CALLBACK OnStatus(HINTERNET, DWORD_PTR context, DWORD status, void* information, DWORD) {
-  // Only handles opened for a fetch carry its state.
-  if (context == 0) return;
+  // Only the request carries the state, and only a completion touches it;
+  // every other status is news we ignore.
+  if (context == 0 || status != INTERNET_STATUS_REQUEST_COMPLETE) return;
+  const auto* completed = static_cast<const INTERNET_ASYNC_RESULT*>(information);
   AsyncState& state = *reinterpret_cast<AsyncState*>(context);
-  const auto* outcome = static_cast<const INTERNET_ASYNC_RESULT*>(information);
-  // Only these two touch the state; every other status is news we ignore.
-  if (status == INTERNET_STATUS_HANDLE_CREATED) {
-    TakeRequestHandle(state, reinterpret_cast<HINTERNET>(outcome->dwResult));
-  } else if (status == INTERNET_STATUS_REQUEST_COMPLETE) {
-    // While the request is being opened its outcome is the handle, which the
-    // fetch may no longer be waiting for; once opened, the state holds it
-    // and the outcome of a read is no handle.
-    const HINTERNET known = state.request.load();
-    if (known == nullptr || known == GaveUp()) {
-      TakeRequestHandle(state, reinterpret_cast<HINTERNET>(outcome->dwResult));
-    }
-    state.result = outcome->dwResult;
-    state.error = outcome->dwError;
-    SetEvent(state.done);  // after the outcome, which the waiting fetch then reads
+  state.result = completed->dwResult;
+  state.error = completed->dwError;
+  SetEvent(state.done);  // after the outcome, which the waiting fetch then reads
+}
+
+// The parts of a URL that WinINet takes one by one.
+struct UrlParts {
+  std::wstring host;
+  INTERNET_PORT port = 0;
+  // Path and query.
+  std::wstring object;
+  DWORD flags = 0;
+};
+
+bool SplitUrl(const std::wstring& url, UrlParts& parts) {
+  URL_COMPONENTSW components = {};
+  components.dwStructSize = sizeof(components);
+  // Non-zero lengths without buffers: the parts are pointed out in |url|.
+  components.dwHostNameLength = 1;
+  components.dwUrlPathLength = 1;
+  components.dwExtraInfoLength = 1;
+  if (!InternetCrackUrlW(url.c_str(), static_cast<DWORD>(url.size()), 0, &components)) {
+    return false;
   }
+  parts.host.assign(components.lpszHostName, components.dwHostNameLength);
+  parts.port = components.nPort;
+  parts.object.assign(components.lpszUrlPath, components.dwUrlPathLength);
+  parts.object.append(components.lpszExtraInfo, components.dwExtraInfoLength);
+  if (components.nScheme == INTERNET_SCHEME_HTTPS) parts.flags |= INTERNET_FLAG_SECURE;
+  return true;
 }
 
 // Waits for the operation in progress until |deadline|; false when it has
@@ -203,34 +182,47 @@ class WinInetFetcher : public Fetcher {
     SetTimeout(internet.get(), INTERNET_OPTION_SEND_TIMEOUT, kStallTimeoutMilliseconds);
     SetTimeout(internet.get(), INTERNET_OPTION_RECEIVE_TIMEOUT, kStallTimeoutMilliseconds);
 
-    const std::wstring wide_url = Utf8ToWide(url);
-    HINTERNET opened = InternetOpenUrlW(internet.get(), wide_url.c_str(), nullptr, 0, kRequestFlags,
-                                        reinterpret_cast<DWORD_PTR>(state.get()));
-    if (opened == nullptr) {
+    // Every handle is made here and at once (none of these calls touches the
+    // network), so none can turn up after the fetch gave up; only sending
+    // the request and reading the response wait. Declared in this order,
+    // they close request first, internet handle last.
+    UrlParts parts;
+    if (!SplitUrl(Utf8ToWide(url), parts)) {
+      result.error = ErrorText(GetLastError());
+      return result;
+    }
+    const InternetHandle connection(InternetConnectW(internet.get(), parts.host.c_str(), parts.port,
+                                                     nullptr, nullptr, INTERNET_SERVICE_HTTP, 0,
+                                                     0));
+    if (!connection) {
+      result.error = ErrorText(GetLastError());
+      return result;
+    }
+    const InternetHandle request(
+        HttpOpenRequestW(connection.get(), L"GET", parts.object.c_str(), nullptr, nullptr, nullptr,
+                         kRequestFlags | parts.flags, reinterpret_cast<DWORD_PTR>(state.get())));
+    if (!request) {
+      result.error = ErrorText(GetLastError());
+      return result;
+    }
+    if (!HttpSendRequestW(request.get(), nullptr, 0, nullptr, 0)) {
       const DWORD error = GetLastError();
       if (error != ERROR_IO_PENDING) {
         result.error = ErrorText(error);
         return result;
       }
       if (!WaitUntil(*state, deadline)) {
-        // Called off before the internet handle closes, and the state stays
-        // behind for the callbacks still to come.
-        GiveUpOpening(*state);
+        // Called off as the handles close; the state stays behind for the
+        // callbacks still to come.
         static_cast<void>(state.release());
         result.error = "no response in the time allowed";
         return result;
       }
       if (state->result == 0) {
-        // A failed open may have made its request handle all the same.
-        const InternetHandle failed(state->request.load());
         result.error = ErrorText(state->error);
         return result;
       }
-      opened = reinterpret_cast<HINTERNET>(state->result);
     }
-    // From here on the handle is the fetch's, whatever WinINet announces.
-    state->request.store(opened);
-    InternetHandle request(opened);
     result.responded = true;
     result.http_status = StatusCode(request.get());
 

@@ -309,7 +309,7 @@ TEST(FetchWinTest, LeavesNoHandleOpenWhateverHappened) {
       {"page read", good.port(), milliseconds(10000)},
       {"connection refused", RefusedPort(), milliseconds(10000)},
       {"silent until the deadline", silent.port(), milliseconds(300)},
-      // Given up before WinINet has made the request's handle.
+      // Given up before the request could be sent.
       {"deadline already past", silent.port(), milliseconds(-1)},
   };
   for (const auto& c : cases) {
