@@ -3,14 +3,15 @@
 a way to run a command that resolves names through it alone.
 
 The command runs in a mount namespace of its own, where resolv.conf names this
-server, the hosts file holds only localhost and nsswitch.conf asks the hosts
-file, then DNS: nothing else on the machine can answer a name first. Must be
+server, the hosts file holds only localhost and the machine's own name, and
+nsswitch.conf asks the hosts file, then DNS: nothing else on the machine can
+answer a name first. Must be
 run as root (or root of a user namespace) inside a private network namespace.
 
 As a command, for the wine checks:
-    silent_resolver.py [--record FILE] -- COMMAND [ARG...]
-runs COMMAND that way and exits with its exit code. FILE gets one line
-"seconds S" (COMMAND's wall time) and one line "query NAME" per query.
+    silent_resolver.py [--queries FILE] -- COMMAND [ARG...]
+runs COMMAND that way and exits with its exit code; FILE gets the name of
+each query, one a line.
 """
 
 import argparse
@@ -72,7 +73,9 @@ class SilentResolver:
         self._files = []
         for name, text in (
             ("resolv.conf", "nameserver %s\n%s" % (LOOPBACK, RESOLVER_OPTIONS)),
-            ("hosts", "127.0.0.1 localhost\n"),
+            # The machine's own name stays known, as wine's start-up looks
+            # it up.
+            ("hosts", "127.0.0.1 localhost %s\n" % socket.gethostname()),
             ("nsswitch.conf", _nsswitch_text()),
         ):
             path = os.path.join(self.directory, name)
@@ -95,7 +98,7 @@ class SilentResolver:
     def _serve(self):
         held = []
         while not self._stopping and time.monotonic() < self._end:
-            ready, _, _ = select.select([self._udp, self._tcp] + held, [], [], 0.2)
+            ready, _, _ = select.select([self._udp, self._tcp] + held, [], [], 0.05)
             for sock in ready:
                 if sock is self._udp:
                     packet, _ = self._udp.recvfrom(4096)
@@ -136,21 +139,18 @@ class SilentResolver:
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--record", help="file for the command's wall time and the queries")
+    parser.add_argument("--queries", help="file for the names asked")
     parser.add_argument("--max-seconds", type=float, default=300)
     parser.add_argument("command", nargs="+")
     options = parser.parse_args()
     resolver = SilentResolver(options.max_seconds)
     try:
-        started = time.monotonic()
         code = subprocess.call(resolver.command(*options.command))
-        seconds = time.monotonic() - started
     finally:
         resolver.stop()
-    if options.record:
-        with open(options.record, "w", encoding="utf-8") as f:
-            f.write("seconds %.2f\n" % seconds)
-            f.writelines("query %s\n" % name for name in resolver.queries())
+    if options.queries:
+        with open(options.queries, "w", encoding="utf-8") as f:
+            f.writelines(name + "\n" for name in resolver.queries())
     return code
 
 
