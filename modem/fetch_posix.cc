@@ -80,6 +80,12 @@ void SetSharedOptions(CURL* handle) {
   curl_easy_setopt(handle, CURLOPT_USERAGENT, kUserAgent);
   // Signals belong to the program, not to a resolver timeout.
   curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+  // A name lookup still running at the deadline (a DNS server that never
+  // answers, for the modem or a proxy) is left to finish on its own instead
+  // of being waited for: the system resolver cannot be called off, and
+  // waiting would keep the run well past its budget. The process ends soon
+  // after and takes the lookup with it.
+  curl_easy_setopt(handle, CURLOPT_QUICK_EXIT, 1L);
   curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, kAllowedProtocols);
   curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, kAllowedProtocols);
   curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);

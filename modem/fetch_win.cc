@@ -1,10 +1,9 @@
 // FetchPage through WinINet, the system's HTTP client, with its defaults for
-// proxy, redirects and caching.
+// proxy and redirects; never through its cache.
 #include <windows.h>
 #include <wininet.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -20,8 +19,12 @@ namespace {
 constexpr DWORD kConnectTimeoutMilliseconds = 10 * 1000;
 constexpr DWORD kStallTimeoutMilliseconds = 30 * 1000;
 
+// A status page from the cache would be an old reading passed off as new:
+// every fetch goes to the modem, and leaves nothing in the cache behind.
+constexpr DWORD kRequestFlags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE;
+
 // Closes a WinINet handle when it goes out of scope; declared in the order the
-// handles are opened, so they close request first, then internet handle.
+// handles are opened, so they close request first, internet handle last.
 class InternetHandle {
  public:
   explicit InternetHandle(HINTERNET handle) : handle_(handle) {}
@@ -92,11 +95,7 @@ struct AsyncState {
 
   // Set once the operation in progress has completed.
   HANDLE done;
-  // The request handle, as soon as WinINet made it: closing it is how an
-  // operation is called off.
-  std::atomic<HINTERNET> request{nullptr};
-  // The outcome of the operation: its result (for opening, the request
-  // handle) and, when that is 0, the error.
+  // The outcome of the operation: its result and, when that is 0, the error.
   DWORD_PTR result = 0;
   DWORD error = 0;
   // A read in progress lands here.
@@ -105,18 +104,41 @@ struct AsyncState {
 };
 
 void CALLBACK OnStatus(HINTERNET, DWORD_PTR context, DWORD status, void* information, DWORD) {
-  // Only these two touch the state; every other status is news we ignore.
-  if (status == INTERNET_STATUS_HANDLE_CREATED) {
-    const auto* created = static_cast<const INTERNET_ASYNC_RESULT*>(information);
-    reinterpret_cast<AsyncState*>(context)->request.store(
-        reinterpret_cast<HINTERNET>(created->dwResult));
-  } else if (status == INTERNET_STATUS_REQUEST_COMPLETE) {
-    const auto* completed = static_cast<const INTERNET_ASYNC_RESULT*>(information);
-    AsyncState& state = *reinterpret_cast<AsyncState*>(context);
-    state.result = completed->dwResult;
-    state.error = completed->dwError;
-    SetEvent(state.done);  // after the outcome, which the waiting fetch then reads
+  // Only the request carries the state, and only a completion touches it;
+  // every other status is news we ignore.
+  if (context == 0 || status != INTERNET_STATUS_REQUEST_COMPLETE) return;
+  const auto* completed = static_cast<const INTERNET_ASYNC_RESULT*>(information);
+  AsyncState& state = *reinterpret_cast<AsyncState*>(context);
+  state.result = completed->dwResult;
+  state.error = completed->dwError;
+  SetEvent(state.done);  // after the outcome, which the waiting fetch then reads
+}
+
+// The parts of a URL that WinINet takes one by one.
+struct UrlParts {
+  std::wstring host;
+  INTERNET_PORT port = 0;
+  // Path and query.
+  std::wstring object;
+  DWORD flags = 0;
+};
+
+bool SplitUrl(const std::wstring& url, UrlParts& parts) {
+  URL_COMPONENTSW components = {};
+  components.dwStructSize = sizeof(components);
+  // Non-zero lengths without buffers: the parts are pointed out in |url|.
+  components.dwHostNameLength = 1;
+  components.dwUrlPathLength = 1;
+  components.dwExtraInfoLength = 1;
+  if (!InternetCrackUrlW(url.c_str(), static_cast<DWORD>(url.size()), 0, &components)) {
+    return false;
   }
+  parts.host.assign(components.lpszHostName, components.dwHostNameLength);
+  parts.port = components.nPort;
+  parts.object.assign(components.lpszUrlPath, components.dwUrlPathLength);
+  parts.object.append(components.lpszExtraInfo, components.dwExtraInfoLength);
+  if (components.nScheme == INTERNET_SCHEME_HTTPS) parts.flags |= INTERNET_FLAG_SECURE;
+  return true;
 }
 
 // Waits for the operation in progress until |deadline|; false when it has
@@ -124,8 +146,8 @@ void CALLBACK OnStatus(HINTERNET, DWORD_PTR context, DWORD status, void* informa
 bool WaitUntil(const AsyncState& state, Deadline deadline) {
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
       deadline - std::chrono::steady_clock::now());
-  const DWORD milliseconds = static_cast<DWORD>(
-      std::clamp<std::chrono::milliseconds::rep>(left.count(), 0, INFINITE - 1));
+  const DWORD milliseconds =
+      static_cast<DWORD>(std::clamp<std::chrono::milliseconds::rep>(left.count(), 0, INFINITE - 1));
   return WaitForSingleObject(state.done, milliseconds) == WAIT_OBJECT_0;
 }
 
@@ -160,19 +182,38 @@ class WinInetFetcher : public Fetcher {
     SetTimeout(internet.get(), INTERNET_OPTION_SEND_TIMEOUT, kStallTimeoutMilliseconds);
     SetTimeout(internet.get(), INTERNET_OPTION_RECEIVE_TIMEOUT, kStallTimeoutMilliseconds);
 
-    const std::wstring wide_url = Utf8ToWide(url);
-    HINTERNET opened = InternetOpenUrlW(internet.get(), wide_url.c_str(), nullptr, 0, 0,
-                                        reinterpret_cast<DWORD_PTR>(state.get()));
-    if (opened == nullptr) {
+    // Every handle is made here and at once (none of these calls touches the
+    // network), so none can turn up after the fetch gave up; only sending
+    // the request and reading the response wait. Declared in this order,
+    // they close request first, internet handle last.
+    UrlParts parts;
+    if (!SplitUrl(Utf8ToWide(url), parts)) {
+      result.error = ErrorText(GetLastError());
+      return result;
+    }
+    const InternetHandle connection(InternetConnectW(internet.get(), parts.host.c_str(), parts.port,
+                                                     nullptr, nullptr, INTERNET_SERVICE_HTTP, 0,
+                                                     0));
+    if (!connection) {
+      result.error = ErrorText(GetLastError());
+      return result;
+    }
+    const InternetHandle request(
+        HttpOpenRequestW(connection.get(), L"GET", parts.object.c_str(), nullptr, nullptr, nullptr,
+                         kRequestFlags | parts.flags, reinterpret_cast<DWORD_PTR>(state.get())));
+    if (!request) {
+      result.error = ErrorText(GetLastError());
+      return result;
+    }
+    if (!HttpSendRequestW(request.get(), nullptr, 0, nullptr, 0)) {
       const DWORD error = GetLastError();
       if (error != ERROR_IO_PENDING) {
         result.error = ErrorText(error);
         return result;
       }
       if (!WaitUntil(*state, deadline)) {
-        // Called off: the request handle (when there is one yet) closes
-        // before the internet handle.
-        InternetHandle unanswered(state->request.load());
+        // Called off as the handles close; the state stays behind for the
+        // callbacks still to come.
         static_cast<void>(state.release());
         result.error = "no response in the time allowed";
         return result;
@@ -181,9 +222,7 @@ class WinInetFetcher : public Fetcher {
         result.error = ErrorText(state->error);
         return result;
       }
-      opened = reinterpret_cast<HINTERNET>(state->result);
     }
-    InternetHandle request(opened);
     result.responded = true;
     result.http_status = StatusCode(request.get());
 

@@ -2,25 +2,32 @@
 #include <gtest/gtest.h>
 #include <winsock2.h>
 #include <ws2tcpip.h>
+// After winsock2.h, which must come before windows.h.
+#include <wininet.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "modem/fetch.h"
 
 namespace {
 
-// Serves one canned response to every connection on 127.0.0.1 until it is
-// destroyed; records the first request's head. A server that holds on keeps
-// each connection open after its response, silent, until the client hangs
-// up or the server is destroyed.
+// Serves canned responses on 127.0.0.1 until it is destroyed, one connection
+// each, the last one again to every connection after; records the first
+// request's head. A server that holds on keeps each connection open after its
+// response, silent, until the client hangs up or the server is destroyed.
 class LoopbackServer {
  public:
   explicit LoopbackServer(std::string response, bool hold_on = false)
-      : response_(std::move(response)), hold_on_(hold_on) {
+      : LoopbackServer(std::vector<std::string>{std::move(response)}, hold_on) {}
+
+  LoopbackServer(std::vector<std::string> responses, bool hold_on)
+      : responses_(std::move(responses)), hold_on_(hold_on) {
     WSADATA data;
     started_ = WSAStartup(MAKEWORD(2, 2), &data) == 0;
     listener_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
@@ -74,10 +81,11 @@ class LoopbackServer {
         std::lock_guard<std::mutex> lock(mutex_);
         if (first_request_.empty()) first_request_ = request;
       }
+      const std::string& response = responses_[std::min(served_++, responses_.size() - 1)];
       std::size_t sent = 0;
-      while (sent < response_.size()) {
-        const int piece = static_cast<int>(std::min<std::size_t>(response_.size() - sent, 65536));
-        const int put = send(connection, response_.data() + sent, piece, 0);
+      while (sent < response.size()) {
+        const int piece = static_cast<int>(std::min<std::size_t>(response.size() - sent, 65536));
+        const int put = send(connection, response.data() + sent, piece, 0);
         if (put <= 0) break;  // The client stopped reading.
         sent += static_cast<std::size_t>(put);
       }
@@ -100,7 +108,8 @@ class LoopbackServer {
     held_ = INVALID_SOCKET;
   }
 
-  const std::string response_;
+  const std::vector<std::string> responses_;
+  std::size_t served_ = 0;  // by the serving thread alone
   const bool hold_on_;
   bool stopping_ = false;
   SOCKET held_ = INVALID_SOCKET;
@@ -187,14 +196,31 @@ TEST(FetchWinTest, SendsAPlainGetWithTheAgent) {
   EXPECT_NE(request.find("\r\nUser-Agent: Tessaril\r\n"), std::string::npos) << request;
 }
 
-TEST(FetchWinTest, FailsWithoutAResponseAndLeavesTheBuffer) {
-  int port = 0;
-  {
-    LoopbackServer server("");  // Takes a free port, then gives it back.
-    port = server.port();
+// A loopback port nobody listens on: a server takes a free one, then gives
+// it back.
+int RefusedPort() {
+  LoopbackServer server("");
+  return server.port();
+}
+
+// WinINet handles open in this process. Wine numbers its handles from 1 up,
+// lowest free first, and a handle tells its type only while it is open.
+int OpenInternetHandles() {
+  int open = 0;
+  for (std::uintptr_t value = 1; value < 4096; ++value) {
+    DWORD type = 0;
+    DWORD size = sizeof(type);
+    if (InternetQueryOptionW(reinterpret_cast<HINTERNET>(value), INTERNET_OPTION_HANDLE_TYPE, &type,
+                             &size)) {
+      ++open;
+    }
   }
+  return open;
+}
+
+TEST(FetchWinTest, FailsWithoutAResponseAndLeavesTheBuffer) {
   ByteBuffer buffer = kEarlierBytes;
-  const FetchResult result = Fetch(Url(port, "/page"), buffer);
+  const FetchResult result = Fetch(Url(RefusedPort(), "/page"), buffer);
   EXPECT_FALSE(result.responded);
   EXPECT_FALSE(result.error.empty());
   EXPECT_EQ(buffer, kEarlierBytes);
@@ -237,6 +263,63 @@ TEST(FetchWinTest, GivesUpAtTheDeadlineWhateverTheServerDoes) {
     EXPECT_EQ(result.responded, c.responded);
     EXPECT_FALSE(result.error.empty());
     EXPECT_EQ(buffer.size(), kEarlierBytes.size() + result.bytes);
+  }
+}
+
+TEST(FetchWinTest, NeitherReadsNorWritesTheCache) {
+  // Both may be kept for an hour: only a fetch that skips the cache sees the
+  // second, as a status page must.
+  const auto cacheable = [](const std::string& body) {
+    return Response("200 OK", body,
+                    "Content-Length: " + std::to_string(body.size()) +
+                        "\r\nCache-Control: public, max-age=3600\r\n");
+  };
+  LoopbackServer server({cacheable("first reading"), cacheable("second reading")}, false);
+  ASSERT_NE(server.port(), 0);
+  const std::string url = Url(server.port(), "/cgi-bin/Status");
+  for (const std::string body : {"first reading", "second reading"}) {
+    ByteBuffer buffer;
+    EXPECT_TRUE(Fetch(url, buffer).responded);
+    EXPECT_EQ(std::string(buffer.begin(), buffer.end()), body);
+  }
+  // Nor is the page left for whoever reads the cache next.
+  const std::wstring wide_url(url.begin(), url.end());
+  DWORD size = 0;
+  EXPECT_FALSE(GetUrlCacheEntryInfoW(wide_url.c_str(), nullptr, &size));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+}
+
+TEST(FetchWinTest, LeavesNoHandleOpenWhateverHappened) {
+  using std::chrono::milliseconds;
+  const int before = OpenInternetHandles();
+  HINTERNET counted = InternetOpenW(L"count", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
+  ASSERT_NE(counted, nullptr);
+  ASSERT_EQ(OpenInternetHandles(), before + 1) << "open handles cannot be counted here";
+  InternetCloseHandle(counted);
+
+  LoopbackServer good(WithLength("200 OK", "page"));
+  LoopbackServer silent("", /*hold_on=*/true);
+  ASSERT_NE(good.port(), 0);
+  ASSERT_NE(silent.port(), 0);
+  const struct {
+    const char* name;
+    int port;
+    milliseconds time_allowed;
+  } cases[] = {
+      {"page read", good.port(), milliseconds(10000)},
+      {"connection refused", RefusedPort(), milliseconds(10000)},
+      {"silent until the deadline", silent.port(), milliseconds(300)},
+      // Given up before the request could be sent.
+      {"deadline already past", silent.port(), milliseconds(-1)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ByteBuffer buffer;
+    NewHttpFetcher()->FetchPage(Url(c.port, "/page"), buffer,
+                                std::chrono::steady_clock::now() + c.time_allowed);
+    // A handle WinINet makes after the fetch gave up comes moments later.
+    std::this_thread::sleep_for(milliseconds(1000));
+    EXPECT_EQ(OpenInternetHandles(), before);
   }
 }
 
