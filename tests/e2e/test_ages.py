@@ -7,6 +7,7 @@ four-line report keeps bridging as it always has."""
 import glob
 import json
 import re
+import unittest
 
 import harness
 from harness import levels_report, snr_report
@@ -27,6 +28,10 @@ def faketime_library():
 def shifted_clock(offset):
     """The environment that shows the probe a wall clock |offset| away
     ("+2h", "-1d"), with the monotonic clock left alone."""
+    if harness.SLOWDOWN != 1:
+        # A sanitizer's runtime reads the clock before libfaketime is ready,
+        # and the two deadlock at start-up. The plain build runs these cases.
+        raise unittest.SkipTest("libfaketime cannot start a sanitizer build; the plain build runs this")
     return {"LD_PRELOAD": faketime_library(), "FAKETIME": offset, "FAKETIME_DONT_FAKE_MONOTONIC": "1"}
 
 
