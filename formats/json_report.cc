@@ -38,10 +38,10 @@ std::string ReadingValue(const ReadingRecord& reading) {
 
 // A value the page may not hold: null when it does not.
 std::string Json(const std::optional<std::uint64_t>& value) {
-  return value ? std::to_string(*value) : "null";
+  return OptionalText(value).value_or("null");
 }
 std::string Json(const std::optional<Reading>& value) {
-  return value && std::isfinite(*value) ? ShortestDecimal(*value) : "null";
+  return OptionalText(value).value_or("null");
 }
 std::string Json(const std::optional<bool>& value) {
   return value ? (*value ? "true" : "false") : "null";

@@ -4,10 +4,10 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <optional>
 
 #include "formats/number_text.h"
+#include "run/counter_growth.h"
 
 namespace {
 
@@ -60,13 +60,14 @@ void JudgeChannels(const RunRecord& record, const CheckThresholds& thresholds,
   }
 }
 
-// Counts and rates are judged as printed, like the readings.
-double Printed(double value) {
-  const std::string text = PlainDecimal(value);
-  double printed = value;
-  std::from_chars(text.data(), text.data() + text.size(), printed);
-  return printed;
+// |text| read back as a number; |value| when it cannot be.
+double ReadBack(const std::string& text, double value) {
+  std::from_chars(text.data(), text.data() + text.size(), value);
+  return value;
 }
+
+// Counts and rates are judged as printed, like the readings.
+double Printed(double value) { return ReadBack(PlainDecimal(value), value); }
 
 // The growth of one counter; its state, with a finding when it alerts.
 void JudgeGrowth(const std::string& what, double value, const std::string& value_text,
@@ -105,8 +106,8 @@ void JudgeCounters(const RunRecord& record, const CheckThresholds& thresholds,
                     {"T4 timeouts", up.growth[1], thresholds.t4}};
     for (const auto& timeout : timeouts) {
       JudgeGrowth(timeout.name, static_cast<double>(timeout.growth),
-                  "+" + std::to_string(timeout.growth) + " since the last run",
-                  timeout.thresholds, findings);
+                  "+" + std::to_string(timeout.growth) + " since the last run", timeout.thresholds,
+                  findings);
     }
   }
 }
@@ -117,11 +118,7 @@ std::optional<std::uint64_t> Sum(const std::vector<Channel>& channels, Counter c
   std::optional<std::uint64_t> sum;
   for (const Channel& channel : channels) {
     const std::optional<std::uint64_t> value = counter(channel);
-    if (!value) continue;
-    const std::uint64_t so_far = sum.value_or(0);
-    sum = *value > std::numeric_limits<std::uint64_t>::max() - so_far
-              ? std::numeric_limits<std::uint64_t>::max()
-              : so_far + *value;
+    if (value) sum = SaturatingAdd(sum.value_or(0), *value);
   }
   return sum;
 }
@@ -142,12 +139,7 @@ void AddCounterSums(const RunRecord& record, std::vector<std::string>& performan
 
 }  // namespace
 
-double PrintedValue(Reading value) {
-  const std::string text = ShortestDecimal(value);
-  double printed = value;
-  std::from_chars(text.data(), text.data() + text.size(), printed);
-  return printed;
-}
+double PrintedValue(Reading value) { return ReadBack(ShortestDecimal(value), value); }
 
 std::string RangeNote(int state, const ReadingThresholds& thresholds) {
   AlertRange range = state == kCheckCritical ? thresholds.critical : thresholds.warning;

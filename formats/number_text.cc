@@ -25,6 +25,16 @@ std::string ShortestDecimal(Reading value) {
 
 std::string PlainDecimal(double value) { return Shortest(value); }
 
+std::optional<std::string> OptionalText(const std::optional<Reading>& value) {
+  if (!value || !std::isfinite(*value)) return std::nullopt;
+  return ShortestDecimal(*value);
+}
+
+std::optional<std::string> OptionalText(const std::optional<std::uint64_t>& value) {
+  if (!value) return std::nullopt;
+  return std::to_string(*value);
+}
+
 std::string SecondsText(double seconds) {
   const double milliseconds = std::round(seconds * 1000);
   if (milliseconds == 0) return "0";

@@ -2,6 +2,8 @@
 // than needed.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "modem/types.h"
@@ -13,6 +15,11 @@ std::string ShortestDecimal(Reading value);
 
 // The same for a double.
 std::string PlainDecimal(double value);
+
+// A value the page may not hold, as text: none when it does not, nor for a
+// reading that is not finite (no format can write one).
+std::optional<std::string> OptionalText(const std::optional<Reading>& value);
+std::optional<std::string> OptionalText(const std::optional<std::uint64_t>& value);
 
 // Seconds to the millisecond, as short as that allows: 300, 12.5, 0.004.
 std::string SecondsText(double seconds);

@@ -1,6 +1,5 @@
 #include "formats/prometheus_report.h"
 
-#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -54,25 +53,16 @@ void AddChannelFamily(const char* name, const char* type, const char* help,
   }
 }
 
-std::optional<std::string> Sample(const std::optional<Reading>& value) {
-  if (!value || !std::isfinite(*value)) return std::nullopt;
-  return ShortestDecimal(*value);
-}
-std::optional<std::string> Sample(const std::optional<std::uint64_t>& value) {
-  if (!value) return std::nullopt;
-  return std::to_string(*value);
-}
-
 void AddChannels(const RunRecord& record, std::vector<std::string>& lines) {
   const std::vector<DownstreamChannel>& down = record.downstream_channels.channels;
   AddChannelFamily(
       "modem_downstream_channel_rx_dbmv", "gauge",
       "Downstream receive level (RX) of each channel in dBmV.", down,
-      [](const DownstreamChannel& channel) { return Sample(channel.rx_dbmv); }, lines);
+      [](const DownstreamChannel& channel) { return OptionalText(channel.rx_dbmv); }, lines);
   AddChannelFamily(
       "modem_downstream_channel_mer_db", "gauge",
       "Downstream modulation error ratio (MER) of each channel in dB.", down,
-      [](const DownstreamChannel& channel) { return Sample(channel.mer_db); }, lines);
+      [](const DownstreamChannel& channel) { return OptionalText(channel.mer_db); }, lines);
   AddChannelFamily(
       "modem_downstream_channel_locked", "gauge",
       "1 when the downstream channel is locked, else 0.", down,
@@ -84,18 +74,20 @@ void AddChannels(const RunRecord& record, std::vector<std::string>& lines) {
   AddChannelFamily(
       "modem_downstream_channel_pre_rs_errors_total", "counter",
       "Codewords of the downstream channel corrected by Reed-Solomon since the modem started.",
-      down, [](const DownstreamChannel& channel) { return Sample(channel.pre_rs_errors); }, lines);
+      down, [](const DownstreamChannel& channel) { return OptionalText(channel.pre_rs_errors); },
+      lines);
   AddChannelFamily(
       "modem_downstream_channel_post_rs_errors_total", "counter",
       "Codewords of the downstream channel Reed-Solomon could not correct since the modem "
       "started.",
-      down, [](const DownstreamChannel& channel) { return Sample(channel.post_rs_errors); }, lines);
+      down, [](const DownstreamChannel& channel) { return OptionalText(channel.post_rs_errors); },
+      lines);
 
   const std::vector<UpstreamChannel>& up = record.upstream_channels.channels;
   AddChannelFamily(
       "modem_upstream_channel_tx_dbmv", "gauge",
       "Upstream transmit level (TX) of each channel in dBmV.", up,
-      [](const UpstreamChannel& channel) { return Sample(channel.tx_dbmv); }, lines);
+      [](const UpstreamChannel& channel) { return OptionalText(channel.tx_dbmv); }, lines);
   constexpr char kTimeouts[] = "modem_upstream_channel_timeouts_total";
   AddFamily(kTimeouts,
             "DOCSIS timeouts (T1 to T4) of the upstream channel since the modem started.", lines,

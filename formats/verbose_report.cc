@@ -30,11 +30,9 @@ std::string ReadingLine(const NamedReading& named) {
   return line + "none (" + std::to_string(named.reading.cells) + " cells)";
 }
 
-std::string Text(const std::optional<std::uint64_t>& value) {
-  return value ? std::to_string(*value) : "none";
-}
-std::string Text(const std::optional<Reading>& value) {
-  return value ? ShortestDecimal(*value) : "none";
+template <typename Value>
+std::string Text(const std::optional<Value>& value) {
+  return OptionalText(value).value_or("none");
 }
 
 // "channel 3 (591000000 Hz): " and the lock status where the page has it.
@@ -66,7 +64,7 @@ std::string ChannelLine(const UpstreamChannel& channel, std::size_t column) {
 // A line per channel, what was dropped, and how the counters grew.
 template <typename Channel>
 void DescribeChannels(const std::string& prefix, const ChannelTable<Channel>& table,
-                      const CounterGrowth& growth, bool has_counters, const char* counters[2],
+                      const CounterGrowth& growth, const char* counters[2],
                       std::vector<std::string>& lines) {
   for (std::size_t i = 0; i < table.channels.size(); ++i) {
     lines.push_back(prefix + ChannelLine(table.channels[i], i));
@@ -76,8 +74,10 @@ void DescribeChannels(const std::string& prefix, const ChannelTable<Channel>& ta
                     std::to_string(kMaxChannelsPerPage) + " dropped");
   }
   switch (growth.state) {
+    case CounterGrowth::State::kNoCounters:
+      break;
     case CounterGrowth::State::kNoBaseline:
-      if (has_counters) lines.push_back(prefix + "no counters of an earlier run to compare");
+      lines.push_back(prefix + "no counters of an earlier run to compare");
       break;
     case CounterGrowth::State::kReset:
       lines.push_back(prefix + "counters reset since the last run (the modem restarted)");
@@ -145,21 +145,13 @@ std::vector<std::string> VerboseLines(const RunRecord& record) {
   std::vector<std::string> lines;
   lines.push_back(std::string(kPrefix) + "store: " + record.store_location);
   DescribePage("upstream", record.upstream, {{"TX", "dBmV", record.tx}}, lines);
-  bool has_timeouts = false;
-  for (const UpstreamChannel& channel : record.upstream_channels.channels) {
-    has_timeouts = has_timeouts || channel.timeouts[2] || channel.timeouts[3];
-  }
   const char* timeouts[2] = {"T3", "T4"};
   DescribeChannels(std::string(kPrefix) + "upstream: ", record.upstream_channels,
-                   record.upstream_growth, has_timeouts, timeouts, lines);
+                   record.upstream_growth, timeouts, lines);
   DescribePage("downstream", record.downstream,
                {{"RX", "dBmV", record.rx}, {"MER", "dB", record.mer}}, lines);
-  bool has_errors = false;
-  for (const DownstreamChannel& channel : record.downstream_channels.channels) {
-    has_errors = has_errors || channel.post_rs_errors || channel.pre_rs_errors;
-  }
   const char* errors[2] = {"Post RS", "Pre RS"};
   DescribeChannels(std::string(kPrefix) + "downstream: ", record.downstream_channels,
-                   record.downstream_growth, has_errors, errors, lines);
+                   record.downstream_growth, errors, lines);
   return lines;
 }

@@ -7,13 +7,6 @@
 
 namespace {
 
-// A sum of counters past 64 bits is told as the largest, never as a small
-// number that would look like health.
-std::uint64_t SaturatingAdd(std::uint64_t a, std::uint64_t b) {
-  const std::uint64_t most = std::numeric_limits<std::uint64_t>::max();
-  return b > most - a ? most : a + b;
-}
-
 const CounterBaseline::Channel* FindChannel(const CounterBaseline& baseline, std::uint64_t id) {
   for (const CounterBaseline::Channel& channel : baseline.channels) {
     if (channel.channel_id == id) return &channel;
@@ -23,8 +16,14 @@ const CounterBaseline::Channel* FindChannel(const CounterBaseline& baseline, std
 
 }  // namespace
 
+std::uint64_t SaturatingAdd(std::uint64_t a, std::uint64_t b) {
+  const std::uint64_t most = std::numeric_limits<std::uint64_t>::max();
+  return b > most - a ? most : a + b;
+}
+
 CounterGrowth GrowthSince(const CounterBaseline& before, const CounterBaseline& now) {
   CounterGrowth result;
+  result.state = CounterGrowth::State::kNoBaseline;
   if (before.read_at == 0 || before.channels.empty()) return result;
   result.state = CounterGrowth::State::kGrown;
   result.seconds = static_cast<double>((now.read_at - before.read_at) * kSecondsPerDay);

@@ -38,7 +38,7 @@ CounterBaseline CountersOf(const ChannelTable<Channel>& table, DateTime now, Cou
 // Judges a page's counters against the baseline of the last run that read
 // them and makes them the new one. A page without counters keeps the old.
 CounterGrowth RenewBaseline(Registry& registry, const char* name, const CounterBaseline& now) {
-  if (now.channels.empty()) return {};
+  if (now.channels.empty()) return {CounterGrowth::State::kNoCounters};
   TRegistryBaseline baseline(registry, name);
   const CounterGrowth growth = GrowthSince(baseline.Value, now);
   baseline.Value = now;

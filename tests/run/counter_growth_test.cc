@@ -27,6 +27,8 @@ CounterBaseline At(DateTime read_at, std::vector<Channel> channels) {
 
 const char* StateName(State state) {
   switch (state) {
+    case State::kNoCounters:
+      return "no counters";
     case State::kNoBaseline:
       return "no baseline";
     case State::kGrown:
