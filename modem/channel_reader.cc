@@ -4,6 +4,7 @@
 #include <limits>
 #include <string_view>
 
+#include "modem/ascii_text.h"
 #include "modem/readers.h"
 
 namespace {
@@ -59,10 +60,6 @@ constexpr RowHeader kDownstreamHeaders[] = {
     {u"post rs errors", Row::kPostRsErrors},
 };
 
-char16_t ToLowerAscii(char16_t c) {
-  return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + (u'a' - u'A')) : c;
-}
-
 // Whether |text| holds the lower-case |phrase| in any case.
 bool ContainsIgnoringCase(std::u16string_view text, std::u16string_view phrase) {
   return std::search(text.begin(), text.end(), phrase.begin(), phrase.end(),
@@ -71,13 +68,6 @@ bool ContainsIgnoringCase(std::u16string_view text, std::u16string_view phrase) 
 
 bool EqualsIgnoringCase(std::u16string_view text, std::u16string_view phrase) {
   return text.size() == phrase.size() && ContainsIgnoringCase(text, phrase);
-}
-
-// Code points 0 to 32 trimmed from both ends, as the averages trim lines.
-std::u16string_view TrimBlanks(std::u16string_view text) {
-  while (!text.empty() && text.front() <= u' ') text.remove_prefix(1);
-  while (!text.empty() && text.back() <= u' ') text.remove_suffix(1);
-  return text;
 }
 
 // Whether |c| is the ASCII letter |lower| in either case: c | 0x20 folds
@@ -132,7 +122,7 @@ std::u16string_view CellText(std::u16string_view line, const LineTags& tags) {
   const std::size_t end = tags.cell_end != kNotFound && tags.cell_end >= begin
                               ? tags.cell_end
                               : std::min(line.find(kCellEnd, begin), line.size());
-  return TrimBlanks(line.substr(begin, end - begin));
+  return Trim(line.substr(begin, end - begin));
 }
 
 // "---" or nothing at all stands for no value.
@@ -159,7 +149,7 @@ std::optional<std::uint64_t> WholeNumber(std::u16string_view text, char decimal_
     for (++i; i < text.size() && text[i] == u'0'; ++i) {
     }
   }
-  std::u16string_view rest = TrimBlanks(text.substr(i));
+  std::u16string_view rest = Trim(text.substr(i));
   if (!unit.empty() && EqualsIgnoringCase(rest, unit)) rest = {};
   if (!rest.empty()) return std::nullopt;
   return value;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "modem/ascii_text.h"
 #include "modem/code_page.h"
 #include "modem/number_conversion.h"
 
@@ -23,19 +24,6 @@ constexpr std::size_t kMinCellTextLength = 2;
 // The smallest magnitude that rounds to infinity as a float (round to nearest
 // even): halfway between FLT_MAX = 2^128 - 2^104 and 2^128.
 constexpr Extended kFloatOverflowThreshold = 0x1p128L - 0x1p103L;
-
-char16_t ToLowerAscii(char16_t c) {
-  return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + (u'a' - u'A')) : c;
-}
-
-// Code points 0 to 32 trimmed from both ends.
-std::u16string_view Trim(std::u16string_view line) {
-  std::size_t begin = 0;
-  std::size_t end = line.size();
-  while (begin < end && line[begin] <= u' ') ++begin;
-  while (end > begin && line[end - 1] <= u' ') --end;
-  return line.substr(begin, end - begin);
-}
 
 // Whether the lower-cased |line| holds the lower-case |keyword|, without
 // making the lower-cased copy.
