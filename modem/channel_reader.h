@@ -17,9 +17,14 @@
 // thousands of cells costs no more memory than a real one.
 constexpr std::size_t kMaxChannelsPerPage = 128;
 
+// How a channel carries data: single-carrier QAM (DOCSIS 3.0) or a wide
+// OFDM block downstream / OFDMA block upstream (DOCSIS 3.1).
+enum class ChannelKind { kScQam, kOfdm, kOfdma };
+
 // A value the page does not hold (N/A, ---, empty, not a number, a negative
 // count, a count beyond 64 bits) is left empty, never 0.
 struct DownstreamChannel {
+  ChannelKind kind = ChannelKind::kScQam;
   std::optional<std::uint64_t> channel_id;
   std::optional<std::uint64_t> frequency_hz;
   // True when the cell says "Locked" (any case), false for any other text.
@@ -36,6 +41,7 @@ struct DownstreamChannel {
 };
 
 struct UpstreamChannel {
+  ChannelKind kind = ChannelKind::kScQam;
   std::optional<std::uint64_t> channel_id;
   std::optional<std::uint64_t> frequency_hz;
   // Only where the page has a lock status row.
