@@ -1,5 +1,6 @@
 #include "run/counter_window.h"
 
+#include <cmath>
 #include <limits>
 
 #include "store/bridge.h"
@@ -121,21 +122,28 @@ void AddSample(CounterHistory& history, const std::string& modem, DateTime now,
 WindowGrowth JudgeWindow(const CounterHistory& history, DateTime now, int window_minutes) {
   WindowGrowth window;
   window.window_minutes = window_minutes;
-  const DateTime from = now - window_minutes * 60 / kSecondsPerDay;
+  // A millisecond of slack: times in days are no finer than that.
+  const DateTime slack = 0.001 / kSecondsPerDay;
+  const DateTime from = now - window_minutes * 60 / kSecondsPerDay - slack;
   DateTime step_start = history.start;
   std::optional<DateTime> first_start;
   DateTime last_end = 0;
   for (const HistoryStep& step : history.steps) {
     const DateTime start = step_start;
     step_start = step.end;
-    if (start < from || step.end > now) continue;
+    if (start < from || step.end > now + slack) continue;
     if (!first_start) first_start = start;
     last_end = step.end;
     ++window.steps;
     window.restarted = window.restarted || step.restarted;
     for (const CounterGrowth& growth : step.growth) AddGrowth(window.growth, growth);
   }
-  if (first_start) window.span_seconds = (last_end - *first_start) * kSecondsPerDay;
+  // To the millisecond: a time of day in days holds no finer, and a minute
+  // of samples must not come out a hair short of one.
+  if (first_start) {
+    window.span_seconds =
+        std::round(static_cast<double>((last_end - *first_start) * kSecondsPerDay) * 1000) / 1000;
+  }
   if (window.span_seconds >= 60) {
     window.uncorrectable_per_minute =
         static_cast<double>(TotalGrowth(window, Counter::kPostRsErrors)) /
