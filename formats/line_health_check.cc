@@ -81,7 +81,8 @@ void JudgeGrowth(const std::string& what, double value, const std::string& value
 std::string WhereGrown(const char* page, const WindowGrowth& window, Counter counter) {
   const std::vector<ChannelKey> channels = ChannelsThatGrew(window, counter);
   if (channels.empty()) return "";
-  std::string text = std::string(" on ") + page + (channels.size() == 1 ? " channel " : " channels ");
+  std::string text =
+      std::string(" on ") + page + (channels.size() == 1 ? " channel " : " channels ");
   for (std::size_t i = 0; i < channels.size(); ++i) {
     text += (i == 0 ? "" : ", ") + std::to_string(channels[i].id);
   }
@@ -139,7 +140,8 @@ void JudgeCounters(const RunRecord& record, const CheckThresholds& thresholds,
     for (const auto& timeout : timeouts) {
       const std::uint64_t growth = TotalGrowth(up.window, timeout.counter);
       JudgeGrowth(timeout.name, static_cast<double>(growth),
-                  "+" + std::to_string(growth) + WhereGrown("upstream", up.window, timeout.counter) +
+                  "+" + std::to_string(growth) +
+                      WhereGrown("upstream", up.window, timeout.counter) +
                       InTheLast(up.window.window_minutes),
                   timeout.thresholds, findings);
     }

@@ -78,12 +78,11 @@ const char* CounterName(Counter counter) {
 // The page's counter history and the growth judged in the window.
 std::string HistoryLine(const GrowthRecord& growth) {
   const WindowGrowth& window = growth.window;
-  std::string line = "counter history " + growth.value_name + ": " +
-                     std::to_string(growth.samples) + " samples over " +
-                     SecondsText(growth.history_seconds) + " s; in the last " +
-                     std::to_string(window.window_minutes) + " min " +
-                     std::to_string(window.steps) + " steps over " +
-                     SecondsText(window.span_seconds) + " s";
+  std::string line =
+      "counter history " + growth.value_name + ": " + std::to_string(growth.samples) +
+      " samples over " + SecondsText(growth.history_seconds) + " s; in the last " +
+      std::to_string(window.window_minutes) + " min " + std::to_string(window.steps) +
+      " steps over " + SecondsText(window.span_seconds) + " s";
   if (window.restarted) line += ", the modem restarted";
   if (window.growth.empty()) return line + ": no growth";
   for (std::size_t i = 0; i < window.growth.size(); ++i) {
@@ -105,7 +104,8 @@ void DescribeChannels(const std::string& prefix, const ChannelTable<Channel>& ta
     lines.push_back(prefix + std::to_string(table.dropped_columns) + " columns past the first " +
                     std::to_string(kMaxChannelsPerPage) + " dropped");
   }
-  if (growth.has_history && growth.save_error.empty()) lines.push_back(prefix + HistoryLine(growth));
+  if (growth.has_history && growth.save_error.empty())
+    lines.push_back(prefix + HistoryLine(growth));
 }
 
 void DescribePage(const char* name, const PageRecord& page, const GrowthRecord& growth,
@@ -126,10 +126,9 @@ void DescribePage(const char* name, const PageRecord& page, const GrowthRecord& 
   for (const NamedReading& named : readings) lines.push_back(prefix + ReadingLine(named));
 
   if (page.read) {
-    lines.push_back(prefix + (growth.save_error.empty()
-                                  ? "read; its readings are stored"
-                                  : "read; saving " + growth.value_name + " failed: " +
-                                        growth.save_error));
+    lines.push_back(prefix + (growth.save_error.empty() ? "read; its readings are stored"
+                                                        : "read; saving " + growth.value_name +
+                                                              " failed: " + growth.save_error));
     return;
   }
   // The fetch line above already gave the client's reason.

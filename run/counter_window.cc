@@ -37,8 +37,8 @@ std::uint64_t GrowthOf(std::uint64_t before, std::uint64_t now) {
   return now;
 }
 
-HistoryStep StepTo(const std::vector<ChannelSample>& before,
-                   const std::vector<ChannelSample>& now, DateTime end) {
+HistoryStep StepTo(const std::vector<ChannelSample>& before, const std::vector<ChannelSample>& now,
+                   DateTime end) {
   HistoryStep step;
   step.end = end;
   std::size_t in_both = 0;

@@ -114,8 +114,7 @@ RunRecord ReadModem(const RunContext& context) {
   down.stored_age = page_times.AfterDownstream(down.read);
 
   const DateTime now = context.clock.NowUTC();
-  record.upstream_growth =
-      KeepHistory(context, "UpstreamHistory", record.upstream_channels, now);
+  record.upstream_growth = KeepHistory(context, "UpstreamHistory", record.upstream_channels, now);
   record.downstream_growth =
       KeepHistory(context, "DownstreamHistory", record.downstream_channels, now);
 

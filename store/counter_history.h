@@ -51,7 +51,7 @@ struct CounterGrowth {
 // From the sample before to the sample at |end|.
 struct HistoryStep {
   DateTime end = 0;
-  bool restarted = false;           // the modem started afresh: no growth told
+  bool restarted = false;  // the modem started afresh: no growth told
   std::vector<CounterGrowth> growth;
 };
 

@@ -80,8 +80,7 @@ TEST(LineHealthCheckTest, TheWorstChannelOrCounterDecides) {
   RunRecord t3 = Line(healthy);
   t3.upstream_growth = Grown(300, {On(3, Counter::kT3Timeouts, 1)});
   RunRecord t4 = Line(healthy);
-  t4.upstream_growth =
-      Grown(300, {On(3, Counter::kT4Timeouts, 1), On(4, Counter::kT4Timeouts, 2)});
+  t4.upstream_growth = Grown(300, {On(3, Counter::kT4Timeouts, 1), On(4, Counter::kT4Timeouts, 2)});
   RunRecord restarted = Line(healthy);
   restarted.upstream_growth = Grown(300, {}, true);
   restarted.downstream_growth = Grown(300, {}, true);

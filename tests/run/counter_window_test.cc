@@ -130,7 +130,8 @@ TEST(CounterWindowTest, TheHistoryStaysBoundedAndCoversTheLongestWindow) {
   // A sample every 15 seconds for two hours, one T4 timeout every 10 minutes.
   const int samples = 4 * 120;
   for (int i = 0; i <= samples; ++i) {
-    AddSample(history, kModem, kStart + Minutes(i / 4.0), {Up(3, 0, static_cast<std::uint64_t>(i / 40))});
+    AddSample(history, kModem, kStart + Minutes(i / 4.0),
+              {Up(3, 0, static_cast<std::uint64_t>(i / 40))});
     EXPECT_LE(history.steps.size(), kMaxHistorySteps);
   }
   const DateTime now = kStart + Minutes(120);
@@ -164,14 +165,48 @@ TEST(CounterWindowTest, TheWindowCountsOnlyStepsThatStartInIt) {
   } cases[] = {
       {"one sample: nothing judged", {{0, 1, 1}}, 0, 15, 0, 0, std::nullopt},
       {"half a minute: no rate", {{0, 0, 0}, {0.5, 1, 10}}, 0.5, 15, 1, 30, std::nullopt},
-      {"a T4 a minute in, retried a minute later", {{0, 0, 0}, {1, 1, 0}, {2, 1, 0}}, 2, 15, 1, 120, 0.0},
-      {"still seen at the end of the window", {{0, 0, 0}, {1, 1, 0}, {15, 1, 0}}, 15, 15, 1, 900, 0.0},
-      {"gone once its step starts before the window", {{0, 0, 0}, {1, 1, 0}, {16, 1, 0}}, 16, 15, 0, 900, 0.0},
-      {"a rate over the span the samples cover", {{0, 0, 0}, {5, 0, 10}, {10, 0, 40}}, 10, 15, 0, 600, 4.0},
+      {"a T4 a minute in, retried a minute later",
+       {{0, 0, 0}, {1, 1, 0}, {2, 1, 0}},
+       2,
+       15,
+       1,
+       120,
+       0.0},
+      {"still seen at the end of the window",
+       {{0, 0, 0}, {1, 1, 0}, {15, 1, 0}},
+       15,
+       15,
+       1,
+       900,
+       0.0},
+      {"gone once its step starts before the window",
+       {{0, 0, 0}, {1, 1, 0}, {16, 1, 0}},
+       16,
+       15,
+       0,
+       900,
+       0.0},
+      {"a rate over the span the samples cover",
+       {{0, 0, 0}, {5, 0, 10}, {10, 0, 40}},
+       10,
+       15,
+       0,
+       600,
+       4.0},
       {"after a long outage the step across it counts nowhere",
-       {{0, 0, 0}, {1, 0, 0}, {40, 1, 5000}, {41, 1, 5010}}, 41, 15, 0, 60, 10.0},
+       {{0, 0, 0}, {1, 0, 0}, {40, 1, 5000}, {41, 1, 5010}},
+       41,
+       15,
+       0,
+       60,
+       10.0},
       {"a page not read this run: the window still ends now",
-       {{0, 0, 0}, {1, 1, 30}}, 10, 5, 0, 0, std::nullopt},
+       {{0, 0, 0}, {1, 1, 30}},
+       10,
+       5,
+       0,
+       0,
+       std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -101,7 +101,12 @@ TEST(CounterHistoryTest, RefusesBytesItDidNotWrite) {
   } cases[] = {
       {"empty", {}},
       {"truncated", Bytes(good.begin(), good.begin() + 100)},
-      {"one byte long", [&] { Bytes b = good; b.push_back(0); return b; }()},
+      {"one byte long",
+       [&] {
+         Bytes b = good;
+         b.push_back(0);
+         return b;
+       }()},
       {"another version", changed(0, 1)},
       {"an address past the end", changed(4, 200)},
       {"a NaN start", nan_start},

@@ -8,8 +8,8 @@
 
 #include "store/counter_history.h"
 #include "store/registry_variables.h"
-#include "tests/store/history_text.h"
 #include "tests/store/fake_store.h"
+#include "tests/store/history_text.h"
 
 namespace {
 
