@@ -122,7 +122,8 @@ void JudgeCounters(const RunRecord& record, const CheckThresholds& thresholds,
       performance.push_back("uncorrectable_per_minute=" + rate + ";" +
                             RangeText(thresholds.uncorrectable.warning) + ";" +
                             RangeText(thresholds.uncorrectable.critical));
-    } else {
+    } else if (window.steps > 0) {
+      // A first sample has nothing to compare yet: nothing to say either.
       findings.push_back({kCheckOk, "less than a minute of downstream samples" +
                                         InTheLast(window.window_minutes) +
                                         ": uncorrectable codewords not judged"});
