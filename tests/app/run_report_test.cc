@@ -588,12 +588,13 @@ TEST_F(RunTest, VerboseLinesTellTheHistoryOrWhyItWasNotSaved) {
 
   registry.fail_set = true;
   clock.now += 1.0 / 1440;
-  EXPECT_EQ(history_lines(VerboseLines(ReadModem(context))),
-            (std::vector<std::string>{
-                "modemprobe: upstream: read; saving UpstreamHistory failed: the store cannot be "
-                "written",
-                "modemprobe: downstream: read; saving DownstreamHistory failed: the store cannot "
-                "be written"}));
+  EXPECT_EQ(
+      history_lines(VerboseLines(ReadModem(context))),
+      (std::vector<std::string>{
+          "modemprobe: upstream: read; saving LastTX, LastReport, UpstreamHistory failed: the "
+          "store cannot be written",
+          "modemprobe: downstream: read; saving LastRX, LastMER, LastReport, DownstreamHistory "
+          "failed: the store cannot be written"}));
 }
 
 }  // namespace
