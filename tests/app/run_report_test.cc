@@ -39,6 +39,7 @@ class FakeFetcher : public Fetcher {
     }
     buffer.insert(buffer.end(), it->second.begin(), it->second.end());
     result.responded = true;
+    result.whole = true;
     result.http_status = 200;
     result.bytes = it->second.size();
     return result;
