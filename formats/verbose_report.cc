@@ -76,7 +76,10 @@ void DescribeChannels(const std::string& prefix, const ChannelTable<Channel>& ta
   }
   if (table.repeated_keys > 0) {
     lines.push_back(prefix + std::to_string(table.repeated_keys) +
-                    " channels dropped: their id and frequency repeat an earlier channel's");
+                    (table.repeated_keys == 1
+                         ? " channel dropped: its id and frequency repeat"
+                         : " channels dropped: their ids and frequencies repeat") +
+                    " an earlier channel's");
   }
   switch (growth.state) {
     case CounterGrowth::State::kNoCounters:

@@ -57,6 +57,9 @@ TEST(LineHealthCheckTest, TheWorstChannelOrCounterDecides) {
   }
   RunRecord tx_high = Line(healthy);
   tx_high.upstream_channels.channels[2].tx_dbmv = 55.5f;
+  // Unlocked upstream channels send nothing: their level is not judged.
+  RunRecord tx_unlocked = tx_high;
+  tx_unlocked.upstream_channels.channels[2].locked = false;
   RunRecord uncorrectable_warning = Line(healthy);
   uncorrectable_warning.downstream_growth = Grown(300, 60, 0);
   RunRecord uncorrectable_critical = Line(healthy);
@@ -84,7 +87,7 @@ TEST(LineHealthCheckTest, TheWorstChannelOrCounterDecides) {
       {"one MER low",
        Line(Down(8, true, 3, 31.5f)),
        kCheckWarning,
-       {"downstream channel 8 MER 31.5 dB (warning: outside 33:)"}},
+       {"downstream channel 8 MER 31.5 dB (warning: below 33)"}},
       {"one unlocked, its N/A levels not judged",
        Line(Down(8, false, 0, 0)),
        kCheckWarning,
@@ -101,22 +104,20 @@ TEST(LineHealthCheckTest, TheWorstChannelOrCounterDecides) {
        tx_high,
        kCheckCritical,
        {"upstream channel 3 TX 55.5 dBmV (critical: outside 30:54)"}},
+      {"an unlocked upstream channel's level is not judged", tx_unlocked, kCheckOk, {}},
       {"uncorrectable codewords above 10 a minute",
        uncorrectable_warning,
        kCheckWarning,
-       {"uncorrectable codewords 12 a minute (warning: outside 10)"}},
+       {"uncorrectable codewords 12 a minute (warning: above 10)"}},
       {"above 100 a minute",
        uncorrectable_critical,
        kCheckCritical,
-       {"uncorrectable codewords 101 a minute (critical: outside 100)"}},
-      {"a T3 timeout",
-       t3,
-       kCheckWarning,
-       {"T3 timeouts +1 since the last run (warning: outside 0)"}},
+       {"uncorrectable codewords 101 a minute (critical: above 100)"}},
+      {"a T3 timeout", t3, kCheckWarning, {"T3 timeouts +1 since the last run (warning: above 0)"}},
       {"a T4 timeout",
        t4,
        kCheckCritical,
-       {"T4 timeouts +1 since the last run (critical: outside 0)"}},
+       {"T4 timeouts +1 since the last run (critical: above 0)"}},
       {"a restart judges no growth",
        restarted,
        kCheckOk,

@@ -149,13 +149,30 @@ TEST(PrometheusReportTest, ChannelSeriesNamedByIdAndFrequency) {
 }
 
 TEST(PrometheusReportTest, StoredTimeAheadOfTheClockGivesNoAge) {
-  // A stored time in the future still bridges, but its age cannot be told.
+  // A stored time in the future still bridges for MRTG, but its age cannot
+  // be told, and the run does not hold the reading current.
   RunRecord record = record_cases::Stored();
   record.downstream.stored_age = {StoredAge::State::kClockBehind, 0};
-  const Lines lines = PrometheusReport(record);
-  EXPECT_EQ(lines.end()[-1 - static_cast<long>(kChannelFamilies.size())],
-            "modem_reading_age_seconds{page=\"upstream\"} 0");
-  EXPECT_EQ(lines[8], "modem_downstream_mer_db 38.6") << "the reading stays";
+  record.rx.current = record.mer.current = false;
+  EXPECT_EQ(
+      PrometheusReport(record),
+      Exposition({"modem_upstream_tx_dbmv 44.7"}, {}, {},
+                 {"modem_page_read{page=\"upstream\"} 1", "modem_page_read{page=\"downstream\"} 0"},
+                 {"modem_reading_age_seconds{page=\"upstream\"} 0"}));
+}
+
+TEST(PrometheusReportTest, StoredReadingsOlderThanTheWindowKeepOnlyTheirAge) {
+  // A day-long downstream outage: the upstream page keeps the bridge fresh
+  // for MRTG, but the stored downstream readings are not served as current.
+  RunRecord record = record_cases::Stored();
+  record.downstream.stored_age = {StoredAge::State::kKnown, 86400};
+  record.rx.current = record.mer.current = false;
+  EXPECT_EQ(
+      PrometheusReport(record),
+      Exposition({"modem_upstream_tx_dbmv 44.7"}, {}, {},
+                 {"modem_page_read{page=\"upstream\"} 1", "modem_page_read{page=\"downstream\"} 0"},
+                 {"modem_reading_age_seconds{page=\"upstream\"} 0",
+                  "modem_reading_age_seconds{page=\"downstream\"} 86400"}));
 }
 
 }  // namespace
