@@ -19,6 +19,7 @@ if(NOT WIN32)
   install(FILES ${manual_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES ${PROJECT_SOURCE_DIR}/examples/mrtg/modemprobe.cfg
                 ${PROJECT_SOURCE_DIR}/examples/prometheus/modemprobe.cron
+                ${PROJECT_SOURCE_DIR}/examples/prometheus/modemprobe.rules.yml
           DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
   install(FILES ${PROJECT_SOURCE_DIR}/examples/nagios/modemprobe.cfg
           DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples/nagios)
