@@ -40,7 +40,8 @@ std::string UsageText() {
          BuiltInModemAddress() +
          ")\n"
          "  MODEMPROBE_TIMEOUT  seconds the whole run may take (default 10)\n"
-         "A page that fails within 11 minutes of a good one reports the stored readings.\n"
+         "A failed page reports its stored readings while either page was read within\n"
+         "11 minutes; -PROMETHEUS serves them only while their own page was.\n"
          "A store that cannot be written is WARNING for -CHECK: no bridge, no growth judged.\n"
          "  --help, -h, /?  this text;  --version  the version\n";
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "formats/alert_range.h"
 #include "formats/number_text.h"
 #include "run/counter_window.h"
 
@@ -33,6 +34,8 @@ void JudgeChannels(const RunRecord& record, const CheckThresholds& thresholds,
                    std::vector<HealthFinding>& findings) {
   const std::vector<UpstreamChannel>& up = record.upstream_channels.channels;
   for (std::size_t i = 0; i < up.size(); ++i) {
+    // A channel the page marks unlocked transmits nothing worth a range.
+    if (up[i].locked == false) continue;
     JudgeLevel(ChannelName("upstream", up[i].channel_id, i), "TX", "dBmV", up[i].tx_dbmv,
                thresholds.tx, findings);
   }
@@ -191,11 +194,9 @@ void AddCounterSums(const RunRecord& record, std::vector<std::string>& performan
 double PrintedValue(Reading value) { return ReadBack(ShortestDecimal(value), value); }
 
 std::string RangeNote(int state, const ReadingThresholds& thresholds) {
-  AlertRange range = state == kCheckCritical ? thresholds.critical : thresholds.warning;
-  const char* side = range.alert_inside ? "inside " : "outside ";
-  range.alert_inside = false;
-  return std::string(state == kCheckCritical ? "critical: " : "warning: ") + side +
-         RangeText(range);
+  const bool critical = state == kCheckCritical;
+  return std::string(critical ? "critical: " : "warning: ") +
+         BreachText(critical ? thresholds.critical : thresholds.warning);
 }
 
 LineHealth CheckLineHealth(const RunRecord& record, const CheckThresholds& thresholds) {

@@ -1,5 +1,6 @@
 #include "formats/verbose_report.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -105,6 +106,13 @@ void DescribeChannels(const std::string& prefix, const ChannelTable<Channel>& ta
     lines.push_back(prefix + std::to_string(table.dropped_columns) + " columns past the first " +
                     std::to_string(kMaxChannelsPerPage) + " dropped");
   }
+  if (table.repeated_keys > 0) {
+    lines.push_back(prefix + std::to_string(table.repeated_keys) +
+                    (table.repeated_keys == 1
+                         ? " channel dropped: its id and frequency repeat"
+                         : " channels dropped: their ids and frequencies repeat") +
+                    " an earlier channel's");
+  }
   // A history that could not be saved is not one to tell.
   if (growth.has_history && page.failed_saves.empty()) {
     lines.push_back(prefix + HistoryLine(growth));
@@ -122,10 +130,12 @@ void DescribePage(const char* name, const PageRecord& page,
                        " s";
     if (!fetch.error.empty()) line += " (" + fetch.error + ")";
     lines.push_back(line);
+    if (!fetch.whole) lines.push_back(prefix + "the body is not whole: no channels taken from it");
   } else {
     lines.push_back(prefix + "no response after " + SecondsText(fetch.seconds) +
                     " s: " + fetch.error);
   }
+  if (!fetch.deadline_gap.empty()) lines.push_back(prefix + fetch.deadline_gap);
   for (const NamedReading& named : readings) lines.push_back(prefix + ReadingLine(named));
 
   if (page.read) {
@@ -165,8 +175,31 @@ void DescribePage(const char* name, const PageRecord& page,
     if (bridge.fresh && renewed_by_other_page) {
       line += ", kept fresh by the other page, read " + SecondsText(bridge.age_seconds) + " s ago";
     }
+    const bool current =
+        std::all_of(readings.begin(), readings.end(),
+                    [](const NamedReading& named) { return named.reading.current; });
+    if (bridge.fresh && !current) line += ", for the MRTG reports only";
   }
   lines.push_back(line);
+}
+
+// Page text goes to a terminal: its control bytes (but tab) are written as
+// \xHH, so a page cannot send escape sequences.
+std::string Escaped(const std::string& line) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string text;
+  text.reserve(line.size());
+  for (const char c : line) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte < 0x20 && byte != '\t') || byte == 0x7f) {
+      text += "\\x";
+      text += kHex[byte >> 4];
+      text += kHex[byte & 0xf];
+    } else {
+      text += c;
+    }
+  }
+  return text;
 }
 
 }  // namespace
@@ -181,5 +214,6 @@ std::vector<std::string> VerboseLines(const RunRecord& record) {
                {{"RX", "dBmV", record.rx}, {"MER", "dB", record.mer}}, lines);
   DescribeChannels(std::string(kPrefix) + "downstream: ", record.downstream_channels,
                    record.downstream, record.downstream_growth, lines);
+  for (std::string& line : lines) line = Escaped(line);
   return lines;
 }

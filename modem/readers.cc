@@ -52,30 +52,39 @@ void Average(Reading& sum, std::int32_t count) {
   if (count > 0) sum = RoundToReading(static_cast<Extended>(sum) / count);
 }
 
-// TakeCell on a trimmed line of any case: only the cell text is lower-cased,
-// into a buffer the caller reuses across lines.
+// TakeCell on a trimmed line of any case, into a buffer the caller reuses
+// across lines.
 bool TakeTrimmedCell(std::u16string_view trimmed, std::u16string& cell, Reading& sum,
                      std::int32_t& count, char decimal_separator) {
-  const std::size_t cell_end = trimmed.find(kCellEnd);
-  if (cell_end == std::u16string_view::npos || cell_end < kCellTextStart + kMinCellTextLength) {
-    return false;
-  }
-  const std::u16string_view raw_cell = trimmed.substr(kCellTextStart, cell_end - kCellTextStart);
-  cell.resize(raw_cell.size());
-  for (std::size_t i = 0; i < raw_cell.size(); ++i) cell[i] = ToLowerAscii(raw_cell[i]);
-  const std::string text = Utf16ToAnsi(cell);
   Extended value;
-  if (!TextToExtended(text, decimal_separator, value)) return false;
-
-  // A sum that would leave the 32-bit range is refused, keeping the old one.
-  const Extended new_sum = static_cast<Extended>(sum) + value;
-  if (!(std::fabs(new_sum) < kFloatOverflowThreshold)) return false;
-  sum = RoundToReading(new_sum);
+  if (!CellNumber(trimmed, cell, decimal_separator, value)) return false;
+  if (!AddToSum(sum, value)) return false;
   ++count;
   return true;
 }
 
 }  // namespace
+
+bool CellNumber(std::u16string_view trimmed, std::u16string& cell, char decimal_separator,
+                Extended& value) {
+  const std::size_t cell_end = trimmed.find(kCellEnd);
+  if (cell_end == std::u16string_view::npos || cell_end < kCellTextStart + kMinCellTextLength) {
+    return false;
+  }
+  // Only the cell text is lower-cased.
+  const std::u16string_view raw_cell = trimmed.substr(kCellTextStart, cell_end - kCellTextStart);
+  cell.resize(raw_cell.size());
+  for (std::size_t i = 0; i < raw_cell.size(); ++i) cell[i] = ToLowerAscii(raw_cell[i]);
+  return TextToExtended(Utf16ToAnsi(cell), decimal_separator, value);
+}
+
+bool AddToSum(Reading& sum, Extended value) {
+  // A sum that would leave the 32-bit range is refused, keeping the old one.
+  const Extended new_sum = static_cast<Extended>(sum) + value;
+  if (!(std::fabs(new_sum) < kFloatOverflowThreshold)) return false;
+  sum = RoundToReading(new_sum);
+  return true;
+}
 
 std::u16string PrepareLine(std::u16string_view line) {
   const std::u16string_view trimmed = Trim(line);

@@ -20,6 +20,15 @@ ReadingSource SourceOf(const BridgeDecision& bridge, int index, std::int32_t cel
   return cells > 0 ? ReadingSource::kPage : ReadingSource::kNone;
 }
 
+// Whether a reading from |source| is the line's state now: from the page,
+// or stored and its own page read within the bridge's window.
+bool IsCurrent(ReadingSource source, const StoredAge& age) {
+  constexpr double kWindowSeconds = static_cast<double>(FreshnessWindow * kSecondsPerDay);
+  if (source == ReadingSource::kPage) return true;
+  return source == ReadingSource::kStored && age.state == StoredAge::State::kKnown &&
+         age.seconds < kWindowSeconds;
+}
+
 // The counters of a page's channels, keyed by id and frequency.
 ChannelCounters CountersOf(const UpstreamChannel& channel) {
   ChannelCounters counters;
@@ -94,7 +103,11 @@ RunRecord ReadModem(const RunContext& context) {
   if (up.fetch.responded) {
     DecodeBody(buffer, lines);
     up.read = ReadUpstream(lines, record.tx.value, context.decimal_separator, &cells);
-    record.upstream_channels = ReadUpstreamChannels(lines, context.decimal_separator);
+    // The averages take a cut body as it is; a channel or a counter only
+    // counts from a whole one.
+    if (up.fetch.whole) {
+      record.upstream_channels = ReadUpstreamChannels(lines, context.decimal_separator);
+    }
   }
   up.bridge = bridge.AfterUpstream(up.read, record.tx.value);  // point B
   up.stored_age = page_times.AfterUpstream(up.read);
@@ -108,7 +121,9 @@ RunRecord ReadModem(const RunContext& context) {
     DecodeBody(buffer, lines);
     down.read =
         ReadDownstream(lines, record.rx.value, record.mer.value, context.decimal_separator, &cells);
-    record.downstream_channels = ReadDownstreamChannels(lines, context.decimal_separator);
+    if (down.fetch.whole) {
+      record.downstream_channels = ReadDownstreamChannels(lines, context.decimal_separator);
+    }
   }
   down.bridge = bridge.AfterDownstream(down.read, record.rx.value, record.mer.value);  // point C
   down.stored_age = page_times.AfterDownstream(down.read);
@@ -132,5 +147,8 @@ RunRecord ReadModem(const RunContext& context) {
   record.tx.source = SourceOf(up.bridge, 0, cells.tx);
   record.rx.source = SourceOf(down.bridge, 0, cells.rx);
   record.mer.source = SourceOf(down.bridge, 1, cells.mer);
+  record.tx.current = IsCurrent(record.tx.source, up.stored_age);
+  record.rx.current = IsCurrent(record.rx.source, down.stored_age);
+  record.mer.current = IsCurrent(record.mer.source, down.stored_age);
   return record;
 }

@@ -26,6 +26,12 @@ struct ReadingRecord {
   ReadingSource source = ReadingSource::kNone;
   // Cells the page gave this reading this run.
   std::int32_t cells = 0;
+  // The run's one decision on freshness beyond the MRTG reports: read this
+  // run, or stored and its own page read less than the bridge's 11 minutes
+  // ago by a clock that is not behind. Only a current reading is the line's
+  // state now for the monitors; the MRTG reports take what the bridge put
+  // in (fresh by either page) whatever this says.
+  bool current = false;
 };
 
 struct PageRecord {
@@ -63,7 +69,8 @@ struct RunRecord {
   ReadingRecord tx;
   ReadingRecord rx;
   ReadingRecord mer;
-  // Each channel of the pages that answered this run; never stored.
+  // Each channel of the pages whose body arrived whole this run; never
+  // stored.
   ChannelTable<UpstreamChannel> upstream_channels;
   ChannelTable<DownstreamChannel> downstream_channels;
   // Growth of the error counters in the window, from each page's history:

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <sstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -43,11 +45,15 @@ class FakeFetcher : public Fetcher {
     }
     buffer.insert(buffer.end(), it->second.begin(), it->second.end());
     result.responded = true;
+    result.whole = cut.count(url) == 0;
+    if (!result.whole) result.error = "transfer closed with bytes remaining to read";
     result.http_status = 200;
     result.bytes = it->second.size();
     return result;
   }
   std::map<std::string, std::string> pages;
+  // Pages whose body arrives, but not whole.
+  std::set<std::string> cut;
   std::vector<std::string> requested;
 };
 
@@ -282,45 +288,55 @@ TEST_F(RunTest, DownstreamReadingsOverASequenceOfRuns) {
     std::optional<double> age;  // of the downstream readings
     int check;
     const char* levels_line_1;  // the four-line report's first line
+    bool served;                // the run holds RX current; Prometheus serves it
   };
   std::vector<Step> two_hours_refused = {good};
   for (int i = 0; i < 24; ++i) two_hours_refused.push_back(downstream_refused);
+  std::vector<Step> a_day_refused = {good};
+  for (int i = 0; i < 288; ++i) a_day_refused.push_back(downstream_refused);
   const Case cases[] = {
-      {"a good run", {good}, ReadingSource::kPage, 0.0, kCheckOk, "22000"},
+      {"a good run", {good}, ReadingSource::kPage, 0.0, kCheckOk, "22000", true},
       {"downstream refused, 5 minutes after a good run",
        {good, downstream_refused},
        ReadingSource::kStored,
        300.0,
        kCheckOk,
-       "22000"},
+       "22000",
+       true},
       // The upstream page keeps the bridge fresh for the four-line report;
       // the downstream readings are two hours old all the same.
       {"downstream refused for two hours while upstream answers", two_hours_refused,
-       ReadingSource::kStored, 7200.0, kCheckCritical, "22000"},
+       ReadingSource::kStored, 7200.0, kCheckCritical, "22000", false},
+      {"downstream refused for a day while upstream answers", a_day_refused, ReadingSource::kStored,
+       86400.0, kCheckCritical, "22000", false},
       {"downstream never readable",
        {downstream_empty, downstream_empty, downstream_empty},
        ReadingSource::kNone,
        std::nullopt,
        kCheckCritical,
-       "20000"},
+       "20000",
+       false},
       {"the clock set back a day, both pages refused",
        {good, {-1440, nullptr, nullptr}},
        ReadingSource::kStored,
        std::nullopt,
        kCheckCritical,
-       "22000"},
+       "22000",
+       false},
       {"the clock set back half a minute counts as no time at all",
        {good, {-0.5, nullptr, nullptr}},
        ReadingSource::kStored,
        0.0,
        kCheckOk,
-       "22000"},
+       "22000",
+       true},
       {"both refused past the window",
        {good, both_refused, both_refused, {2, nullptr, nullptr}},
        ReadingSource::kNone,
        std::nullopt,
        kCheckCritical,
-       "0"},
+       "0",
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -345,6 +361,13 @@ TEST_F(RunTest, DownstreamReadingsOverASequenceOfRuns) {
               c.check);
     EXPECT_EQ(RenderReport(ReportMode::kLevels, DefaultCheckThresholds(), record).lines[0],
               c.levels_line_1);
+    EXPECT_EQ(record.rx.current, c.served);
+    const std::vector<std::string> exposition =
+        RenderReport(ReportMode::kPrometheus, DefaultCheckThresholds(), record).lines;
+    const bool served = std::any_of(
+        exposition.begin(), exposition.end(),
+        [](const std::string& line) { return line.rfind("modem_downstream_rx_dbmv ", 0) == 0; });
+    EXPECT_EQ(served, c.served);
   }
 }
 
@@ -450,7 +473,7 @@ TEST_F(RunTest, GrowthOverASequenceOfRuns) {
          quiet,
          {0, 1, 0},
          kCheckCritical,
-         "T4 timeouts +1 on upstream channel 3 in the last 15 min (critical: outside 0)"}}},
+         "T4 timeouts +1 on upstream channel 3 in the last 15 min (critical: above 0)"}}},
       {"a T4 timeout stays through a retry and clears after the window",
        {{0, "-CHECK", no_t4, quiet, quiet},
         {1, "-CHECK", one_t4, quiet, quiet, kCheckCritical,
@@ -595,6 +618,47 @@ TEST_F(RunTest, VerboseLinesTellTheHistoryOrWhyItWasNotSaved) {
           "store cannot be written",
           "modemprobe: downstream: read; saving LastRX, LastMER, LastReport, DownstreamHistory "
           "failed: the store cannot be written"}));
+// A body cut anywhere may end inside a counter cell: its channels are not
+// taken, its averages are, as they always were.
+TEST_F(RunTest, ChannelsComeOnlyFromAWholeBody) {
+  const std::string page =
+      "<tr>\r\n<td>Channel ID</td>\r\n<td>1</td>\r\n<td>2</td>\r\n"
+      "<tr>\r\n<td>Power Level (dBmV)</td>\r\n<td>1.5</td>\r\n<td>2.5</td>\r\n"
+      "<tr>\r\n<td>RxMER (dB)</td>\r\n<td>38.5</td>\r\n<td>38.7</td>\r\n"
+      "<tr>\r\n<td>Pre RS Errors</td>\r\n<td>5</td>\r\n<td>6</td>\r\n"
+      "<tr>\r\n<td>Post RS Errors</td>\r\n<td>123456</td>\r\n<td>123";
+  fetcher.pages[kUpstreamUrl] = kUpstreamPage;
+  fetcher.pages[kDownstreamUrl] = page;
+  fetcher.cut.insert(kDownstreamUrl);
+  RunRecord record = ReadModem(context);
+  EXPECT_TRUE(record.downstream.read);
+  EXPECT_EQ(record.rx.source, ReadingSource::kPage);
+  EXPECT_EQ(record.rx.value, 2);
+  EXPECT_EQ(record.mer.cells, 2);
+  EXPECT_TRUE(record.downstream_channels.channels.empty());
+  EXPECT_EQ(record.upstream_channels.channels.size(), 2u) << "the whole upstream body counts";
+
+  fetcher.cut.clear();
+  record = ReadModem(context);
+  EXPECT_EQ(record.downstream_channels.channels.size(), 2u);
+}
+
+TEST_F(RunTest, VerboseEscapesPageTextAndTellsDroppedChannels) {
+  fetcher.pages[kUpstreamUrl] = kUpstreamPage;
+  fetcher.pages[kDownstreamUrl] =
+      "<tr>\r\n<td>Channel ID</td>\r\n<td>1</td>\r\n<td>1</td>\r\n<td>0</td>\r\n"
+      "<tr>\r\n<td>Modulation</td>\r\n<td>Q\x1b]0;owned\x07"
+      "AM\x7f\t256</td>\r\n"
+      "<td>QAM</td>\r\n<td>QAM</td>\r\n"
+      "<tr>\r\n<td>Power Level (dBmV)</td>\r\n<td>1.5</td>\r\n<td>2.5</td>\r\n";
+  const std::vector<std::string> lines = VerboseLines(ReadModem(context));
+  const std::vector<std::string> expected = {
+      "modemprobe: downstream: channel 1: Q\\x1b]0;owned\\x07AM\\x7f\t256, RX 1.5 dBmV, MER none "
+      "dB, Pre RS none, Post RS none",
+      "modemprobe: downstream: 1 channel dropped: its id and frequency repeat an earlier "
+      "channel's",
+  };
+  EXPECT_EQ(std::vector<std::string>(lines.end() - 2, lines.end()), expected);
 }
 
 }  // namespace

@@ -71,6 +71,9 @@ TEST(LineHealthCheckTest, TheWorstChannelOrCounterDecides) {
   }
   RunRecord tx_high = Line(healthy);
   tx_high.upstream_channels.channels[2].tx_dbmv = 55.5f;
+  // Unlocked upstream channels send nothing: their level is not judged.
+  RunRecord tx_unlocked = tx_high;
+  tx_unlocked.upstream_channels.channels[2].locked = false;
   RunRecord uncorrectable_warning = Line(healthy);
   uncorrectable_warning.downstream_growth =
       Grown(300, {On(2, Counter::kPostRsErrors, 20), On(5, Counter::kPostRsErrors, 40)});
@@ -106,7 +109,7 @@ TEST(LineHealthCheckTest, TheWorstChannelOrCounterDecides) {
       {"one MER low",
        Line(Down(8, true, 3, 31.5f)),
        kCheckWarning,
-       {"downstream channel 8 MER 31.5 dB (warning: outside 33:)"}},
+       {"downstream channel 8 MER 31.5 dB (warning: below 33)"}},
       {"one unlocked, its N/A levels not judged",
        Line(Down(8, false, 0, 0)),
        kCheckWarning,
@@ -123,24 +126,25 @@ TEST(LineHealthCheckTest, TheWorstChannelOrCounterDecides) {
        tx_high,
        kCheckCritical,
        {"upstream channel 3 TX 55.5 dBmV (critical: outside 30:54)"}},
+      {"an unlocked upstream channel's level is not judged", tx_unlocked, kCheckOk, {}},
       {"uncorrectable codewords above 10 a minute",
        uncorrectable_warning,
        kCheckWarning,
        {"uncorrectable codewords 12 a minute on downstream channels 2, 5 in the last 5 min "
-        "(warning: outside 10)"}},
+        "(warning: above 10)"}},
       {"above 100 a minute",
        uncorrectable_critical,
        kCheckCritical,
        {"uncorrectable codewords 101 a minute on downstream channel 2 in the last 1 min "
-        "(critical: outside 100)"}},
+        "(critical: above 100)"}},
       {"a T3 timeout",
        t3,
        kCheckWarning,
-       {"T3 timeouts +1 on upstream channel 3 in the last 15 min (warning: outside 0)"}},
+       {"T3 timeouts +1 on upstream channel 3 in the last 15 min (warning: above 0)"}},
       {"T4 timeouts on two channels",
        t4,
        kCheckCritical,
-       {"T4 timeouts +3 on upstream channels 3, 4 in the last 15 min (critical: outside 0)"}},
+       {"T4 timeouts +3 on upstream channels 3, 4 in the last 15 min (critical: above 0)"}},
       {"a restart is said once and alerts nothing",
        restarted,
        kCheckOk,
@@ -148,7 +152,7 @@ TEST(LineHealthCheckTest, TheWorstChannelOrCounterDecides) {
       {"under a minute of samples: timeouts judged, no rate",
        under_a_minute,
        kCheckWarning,
-       {"T3 timeouts +1 on upstream channel 3 in the last 15 min (warning: outside 0)",
+       {"T3 timeouts +1 on upstream channel 3 in the last 15 min (warning: above 0)",
         "less than a minute of downstream samples in the last 15 min: uncorrectable codewords "
         "not judged"}},
       {"a store that cannot be written, said once",
