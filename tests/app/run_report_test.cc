@@ -618,6 +618,8 @@ TEST_F(RunTest, VerboseLinesTellTheHistoryOrWhyItWasNotSaved) {
           "store cannot be written",
           "modemprobe: downstream: read; saving LastRX, LastMER, LastReport, DownstreamHistory "
           "failed: the store cannot be written"}));
+}
+
 // A body cut anywhere may end inside a counter cell: its channels are not
 // taken, its averages are, as they always were.
 TEST_F(RunTest, ChannelsComeOnlyFromAWholeBody) {

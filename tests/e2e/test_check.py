@@ -55,7 +55,7 @@ class CheckReportTest(CheckTestCase):
         good = self.start_simulator()
         # From the second run on, the counters' growth is judged; moments
         # after the first there is no minute of samples for a rate yet.
-        again = GOOD_LINE.replace(" | ", "; less than a minute of downstream samples in the last 15 min: "
+        again = GOOD_LINE.replace(" | ", ", less than a minute of downstream samples in the last 15 min: "
                                   "uncorrectable codewords not judged | ")
         for switch, expected in (("-CHECK", GOOD_LINE), ("/check", again), ("-Check", again)):
             with self.subTest(switch=switch):

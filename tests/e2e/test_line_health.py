@@ -361,7 +361,7 @@ SEQUENCES = {
         {"modem": {"post_rs_growth": "50,0"}}, [run(0, "modem", 0), run(5, "modem", 0, rate=10)]),
     "Post RS past the warning rate": (
         {"modem": {"post_rs_growth": "51,0"}},
-        [run(0, "modem", 0), run(5, "modem", 1, uncorrectable("warning: outside 10", channels="1"),
+        [run(0, "modem", 0), run(5, "modem", 1, uncorrectable("warning: above 10", channels="1"),
                                   rate=10.2)]),
     "Post RS at the critical rate is a warning": (
         {"modem": {"post_rs_growth": "500,0"}}, [run(0, "modem", 0), run(5, "modem", 1, rate=100)]),
@@ -380,7 +380,7 @@ SEQUENCES = {
         {"modem": {"post_rs_growth": "1000", "restart_after": "1"}},
         [run(0, "modem", 0),
          run(5, "modem", 0, "the modem restarted in the last 15 min", rate=0),
-         run(10, "modem", 2, uncorrectable("critical: outside 100", minutes=10),
+         run(10, "modem", 2, uncorrectable("critical: above 100", minutes=10),
              "the modem restarted in the last 15 min", rate=800)]),
     "T3 timeouts grow": (
         {"modem": {"t3_growth": "1"}},
@@ -403,7 +403,7 @@ SEQUENCES = {
         # at the failed run would make it 160, critical.
         {"modem": {"post_rs_growth": "100"}, "failing": {"downstream_fault": "500"}},
         [run(0, "modem", 0), run(5, "failing", 0, "downstream page not read"),
-         run(10, "modem", 1, uncorrectable("warning: outside 10", minutes=10), rate=80)]),
+         run(10, "modem", 1, uncorrectable("warning: above 10", minutes=10), rate=80)]),
 }
 
 
