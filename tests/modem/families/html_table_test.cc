@@ -63,11 +63,13 @@ TEST(HtmlTableTest, ReadsTheTablesRealPagesWrite) {
        "<td><?CM_ETH_TABLE></td><td><%= value %>v</td></tr></table>",
        {{{"Downstream", "", "v"}}}},
       {"text outside cells and tables is not a cell",
-       "before<table>stray<tr>gap<td>in</td>after</tr></table>", {{{"in"}}}},
+       "before<table>stray<tr>gap<td>in</td>after</tr></table>",
+       {{{"in"}}}},
       {"an unterminated comment ends the page",
        "<table><tr><td>a</td></tr></table><!-- <table><tr><td>b</td></tr></table>",
        {{{"a"}}}},
-      {"a '<' that opens no tag is text", "<table><tr><td>a < b <3</td></tr></table>",
+      {"a '<' that opens no tag is text",
+       "<table><tr><td>a < b <3</td></tr></table>",
        {{{"a < b <3"}}}},
       {"a table never closed", "<table><tr><td>a<td>b", {{{"a", "b"}}}},
   };
@@ -109,12 +111,21 @@ TEST(HtmlTableTest, BytesThatAreNotUtf8BecomeUtf8) {
     std::string text;
   } const cases[] = {
       {"a lone windows-1252 copyright sign", "Copyright \xA9 2019", "Copyright \xC2\xA9 2019"},
-      {"UTF-8 kept", "\xC2\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", "\xC2\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"},
-      {"a raw no-break space, either way, is a space", "1\xA0" "2\xC2\xA0" "3", "1 2 3"},
+      {"UTF-8 kept", "\xC2\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80",
+       "\xC2\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"},
+      {"a raw no-break space, either way, is a space",
+       "1\xA0"
+       "2\xC2\xA0"
+       "3",
+       "1 2 3"},
       {"a cut sequence", "x\xE2\x82", "x\xC3\xA2\xC2\x82"},
       {"an overlong form", "\xC0\xAF", "\xC3\x80\xC2\xAF"},
       {"a surrogate in UTF-8 form", "\xED\xA0\x80", "\xC3\xAD \xC2\x80"},
-      {"control bytes are blanks", "a\x01\x7F" "b", "a \x7F" "b"},
+      {"control bytes are blanks",
+       "a\x01\x7F"
+       "b",
+       "a \x7F"
+       "b"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -178,10 +189,29 @@ TEST(HtmlTableTest, HugePagesStayWithinTheCaps) {
 
 TEST(HtmlTableTest, HostileFragmentsEndWithoutHarm) {
   const char* const fragments[] = {
-      "<",     "</",         "<!",          "<!--",       "<!-- -",        "<?",
-      "&",     "&#",         "&#x",         "&#99999999;", "&#xD800;",     "&#0;",
-      "<td>",  "</table>",   "</tr></td>",  "<table",     "<table id='x", "<table id=\"x\"",
-      "<a b=", "<title>x",   "<script>x",   "<td>&#x110000;</td>",        "<tr><td><tr>",
+      "<",
+      "</",
+      "<!",
+      "<!--",
+      "<!-- -",
+      "<?",
+      "&",
+      "&#",
+      "&#x",
+      "&#99999999;",
+      "&#xD800;",
+      "&#0;",
+      "<td>",
+      "</table>",
+      "</tr></td>",
+      "<table",
+      "<table id='x",
+      "<table id=\"x\"",
+      "<a b=",
+      "<title>x",
+      "<script>x",
+      "<td>&#x110000;</td>",
+      "<tr><td><tr>",
   };
   for (const char* fragment : fragments) {
     SCOPED_TRACE(fragment);
