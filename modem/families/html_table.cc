@@ -285,6 +285,11 @@ class TableBuilder {
     if (frames_.empty()) return;
     Frame& frame = frames_.back();
     if (tag.name == "table") {
+      // The end of a table too deep to keep ends nothing kept.
+      if (too_deep_ > 0) {
+        --too_deep_;
+        return;
+      }
       CloseRow(frame);
       frames_.pop_back();
     } else if (tag.name == "tr") {
@@ -317,6 +322,7 @@ class TableBuilder {
   void OpenTable(const std::string& id) {
     if (frames_.size() >= kMaxHtmlTableDepth) {
       ++page_.dropped_tables;
+      ++too_deep_;
       return;
     }
     Frame frame;
@@ -365,6 +371,7 @@ class TableBuilder {
   HtmlPage& page_;
   std::vector<Frame> frames_;
   std::size_t cells_ = 0;
+  std::size_t too_deep_ = 0;  // tables open past kMaxHtmlTableDepth
   std::string pending_id_;
 };
 

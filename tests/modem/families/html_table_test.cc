@@ -175,6 +175,12 @@ TEST(HtmlTableTest, HugePagesStayWithinTheCaps) {
   page = ReadHtmlTables(deep);
   EXPECT_EQ(page.tables.size(), kMaxHtmlTableDepth);
   EXPECT_EQ(page.dropped_tables, 200 - kMaxHtmlTableDepth);
+  // Closed again, the deepest kept table gets the cell after them all.
+  for (std::size_t t = 0; t < 200 - kMaxHtmlTableDepth; ++t) deep += "</table>";
+  deep += "<td>after";
+  page = ReadHtmlTables(deep);
+  ASSERT_EQ(page.tables.size(), kMaxHtmlTableDepth);
+  EXPECT_EQ(page.tables.back().rows.back().back(), "after");
 
   const std::string long_cell =
       "<table><tr><td>" + std::string(100000, 'x') + " \xC2\xA9</td></tr></table>";
