@@ -67,11 +67,13 @@ int main(int argc, char** argv) {
     return exit_code;
   };
 
-  // Named whatever the report; only a check changes for them, since a
-  // grapher's report must stay as it is.
+  // A grapher's report must stay as it is, so other runs name them on
+  // standard error and go on; a check is UNKNOWN for them (below).
   const std::vector<std::string> unknown = UnknownSwitches(parameters);
-  for (const std::string& name : unknown) {
-    WriteErrorLine("modemprobe: unknown switch " + name + " ignored");
+  if (!check) {
+    for (const std::string& name : unknown) {
+      WriteErrorLine("modemprobe: unknown switch " + name + " ignored");
+    }
   }
 
   CheckThresholds thresholds = DefaultCheckThresholds();

@@ -89,17 +89,17 @@ class UnknownSwitchTest(harness.ProbeTestCase):
     def test_a_check_with_an_unknown_switch_is_unknown_and_reads_nothing(self):
         simulator = self.start_simulator()
         cases = [
-            (["-CHECK", "-CHEK"], "MODEM UNKNOWN - unknown switch -CHEK (see --help)", ["-CHEK"]),
+            (["-CHECK", "-CHEK"], "MODEM UNKNOWN - unknown switch -CHEK (see --help)"),
             (["/verbse", "-CHECK", "-TXWARN=35:51", "-X"],
-             "MODEM UNKNOWN - unknown switches /verbse, -X (see --help)", ["/verbse", "-X"]),
+             "MODEM UNKNOWN - unknown switches /verbse, -X (see --help)"),
         ]
-        for arguments, line, named in cases:
+        for arguments, line in cases:
             with self.subTest(arguments=arguments):
                 store = self.new_store()
                 result = self.run_probe(simulator, *arguments, store=store)
-                self.assertEqual((result.code, result.stdout.decode()), (3, line + "\n"))
-                self.assertEqual(result.stderr.splitlines(),
-                                 ["modemprobe: unknown switch %s ignored" % name for name in named])
+                # A check tells its trouble on standard output, where monitors
+                # read it.
+                self.assertEqual((result.code, result.stdout.decode(), result.stderr), (3, line + "\n", ""))
                 self.assertEqual(os.listdir(store), [])
         self.assertEqual(simulator.requests(), [])
         # The known switches alone: the same check passes.
