@@ -245,7 +245,6 @@ class TextfileCollectorTest(PrometheusTestCase):
         promtool = harness.require_program("promtool", "prometheus")
         directory = tempfile.mkdtemp(prefix="e2e-textfile.")
         self.addCleanup(harness.shutil.rmtree, directory, True)
-        command = self.example_command(directory)
         exporter = NodeExporter(directory)
         self.addCleanup(exporter.stop)
         simulator = self.start_simulator(
@@ -253,9 +252,12 @@ class TextfileCollectorTest(PrometheusTestCase):
             downstream_frequencies="330000000,338000000,338000000,0,0,354000000,362000000,0",
             lock="Locked,Locked,Locked,Not Locked,,Locked,Locked,Not Locked",
             upstream_channel_ids="1,1,0,2", upstream_frequencies="35600000,35600000,0,42000000")
+        command, variables = self.cron_entry(directory, simulator)
+        environment = harness.probe_environment(simulator.host, self.new_store())
+        environment.update(variables)
         harness.require_private_network()
-        run = subprocess.run(["/bin/sh", "-c", command], env=harness.probe_environment(simulator.host, self.new_store()),
-                             stdin=subprocess.DEVNULL, capture_output=True, timeout=150)
+        run = subprocess.run(["/bin/sh", "-c", command], env=environment, stdin=subprocess.DEVNULL,
+                             capture_output=True, timeout=150)
         self.assertEqual((run.returncode, run.stdout, run.stderr), (0, b"", b""))
         with open(os.path.join(directory, "modem.prom"), "rb") as f:
             written = f.read()
