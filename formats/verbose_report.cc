@@ -61,11 +61,42 @@ std::string ChannelLine(const UpstreamChannel& channel, std::size_t column) {
   return line;
 }
 
+const char* CounterName(Counter counter) {
+  switch (counter) {
+    case Counter::kT3Timeouts:
+      return "T3";
+    case Counter::kT4Timeouts:
+      return "T4";
+    case Counter::kPostRsErrors:
+      return "Post RS";
+    case Counter::kPreRsErrors:
+      break;
+  }
+  return "Pre RS";
+}
+
+// The page's counter history and the growth judged in the window.
+std::string HistoryLine(const GrowthRecord& growth) {
+  const WindowGrowth& window = growth.window;
+  std::string line =
+      "counter history " + growth.value_name + ": " + std::to_string(growth.samples) +
+      " samples over " + SecondsText(growth.history_seconds) + " s; in the last " +
+      std::to_string(window.window_minutes) + " min " + std::to_string(window.steps) +
+      " steps over " + SecondsText(window.span_seconds) + " s";
+  if (window.restarted) line += ", the modem restarted";
+  if (window.growth.empty()) return line + ": no growth";
+  for (std::size_t i = 0; i < window.growth.size(); ++i) {
+    const CounterGrowth& grown = window.growth[i];
+    line += std::string(i == 0 ? ": " : ", ") + CounterName(grown.counter) + " +" +
+            std::to_string(grown.amount) + " on channel " + std::to_string(grown.channel.id);
+  }
+  return line;
+}
+
 // A line per channel, what was dropped, and how the counters grew.
 template <typename Channel>
 void DescribeChannels(const std::string& prefix, const ChannelTable<Channel>& table,
-                      const CounterGrowth& growth, const char* counters[2],
-                      std::vector<std::string>& lines) {
+                      const GrowthRecord& growth, std::vector<std::string>& lines) {
   for (std::size_t i = 0; i < table.channels.size(); ++i) {
     lines.push_back(prefix + ChannelLine(table.channels[i], i));
   }
@@ -73,25 +104,11 @@ void DescribeChannels(const std::string& prefix, const ChannelTable<Channel>& ta
     lines.push_back(prefix + std::to_string(table.dropped_columns) + " columns past the first " +
                     std::to_string(kMaxChannelsPerPage) + " dropped");
   }
-  switch (growth.state) {
-    case CounterGrowth::State::kNoCounters:
-      break;
-    case CounterGrowth::State::kNoBaseline:
-      lines.push_back(prefix + "no counters of an earlier run to compare");
-      break;
-    case CounterGrowth::State::kReset:
-      lines.push_back(prefix + "counters reset since the last run (the modem restarted)");
-      break;
-    case CounterGrowth::State::kGrown:
-      lines.push_back(prefix + "since the last run " +
-                      SecondsText(growth.seconds > 0 ? growth.seconds : 0) +
-                      " s ago: " + counters[0] + " +" + std::to_string(growth.growth[0]) + ", " +
-                      counters[1] + " +" + std::to_string(growth.growth[1]));
-      break;
-  }
+  if (growth.has_history && growth.save_error.empty())
+    lines.push_back(prefix + HistoryLine(growth));
 }
 
-void DescribePage(const char* name, const PageRecord& page,
+void DescribePage(const char* name, const PageRecord& page, const GrowthRecord& growth,
                   std::initializer_list<NamedReading> readings, std::vector<std::string>& lines) {
   const std::string prefix = std::string(kPrefix) + name + ": ";
   lines.push_back(prefix + "GET " + page.url);
@@ -109,7 +126,9 @@ void DescribePage(const char* name, const PageRecord& page,
   for (const NamedReading& named : readings) lines.push_back(prefix + ReadingLine(named));
 
   if (page.read) {
-    lines.push_back(prefix + "read; its readings are stored");
+    lines.push_back(prefix + (growth.save_error.empty() ? "read; its readings are stored"
+                                                        : "read; saving " + growth.value_name +
+                                                              " failed: " + growth.save_error));
     return;
   }
   // The fetch line above already gave the client's reason.
@@ -144,14 +163,13 @@ void DescribePage(const char* name, const PageRecord& page,
 std::vector<std::string> VerboseLines(const RunRecord& record) {
   std::vector<std::string> lines;
   lines.push_back(std::string(kPrefix) + "store: " + record.store_location);
-  DescribePage("upstream", record.upstream, {{"TX", "dBmV", record.tx}}, lines);
-  const char* timeouts[2] = {"T3", "T4"};
+  DescribePage("upstream", record.upstream, record.upstream_growth, {{"TX", "dBmV", record.tx}},
+               lines);
   DescribeChannels(std::string(kPrefix) + "upstream: ", record.upstream_channels,
-                   record.upstream_growth, timeouts, lines);
-  DescribePage("downstream", record.downstream,
+                   record.upstream_growth, lines);
+  DescribePage("downstream", record.downstream, record.downstream_growth,
                {{"RX", "dBmV", record.rx}, {"MER", "dB", record.mer}}, lines);
-  const char* errors[2] = {"Post RS", "Pre RS"};
   DescribeChannels(std::string(kPrefix) + "downstream: ", record.downstream_channels,
-                   record.downstream_growth, errors, lines);
+                   record.downstream_growth, lines);
   return lines;
 }

@@ -10,7 +10,7 @@
 #include "modem/fetch.h"
 #include "modem/readers.h"
 #include "modem/types.h"
-#include "run/counter_growth.h"
+#include "run/counter_window.h"
 #include "store/bridge.h"
 #include "store/page_times.h"
 
@@ -39,6 +39,21 @@ struct PageRecord {
   StoredAge stored_age;
 };
 
+// A page's counter history as this run left it, and the growth judged.
+struct GrowthRecord {
+  // The store's name of the history, e.g. "UpstreamHistory".
+  std::string value_name;
+  // A history of this modem was there or begun this run; else nothing is
+  // judged.
+  bool has_history = false;
+  // Samples in the history, and the seconds from the oldest to the last.
+  std::size_t samples = 0;
+  double history_seconds = 0;
+  WindowGrowth window;
+  // This run's sample could not be saved: why, for people; else empty.
+  std::string save_error;
+};
+
 struct RunRecord {
   PageRecord upstream;
   PageRecord downstream;
@@ -48,10 +63,10 @@ struct RunRecord {
   // Each channel of the pages that answered this run; never stored.
   ChannelTable<UpstreamChannel> upstream_channels;
   ChannelTable<DownstreamChannel> downstream_channels;
-  // Growth of the error counters since the previous run that read the page:
+  // Growth of the error counters in the window, from each page's history:
   // T3 and T4 timeouts upstream, Post RS and Pre RS errors downstream.
-  CounterGrowth upstream_growth;
-  CounterGrowth downstream_growth;
+  GrowthRecord upstream_growth;
+  GrowthRecord downstream_growth;
   // Where the stored readings live, in the platform's words.
   std::string store_location;
 };
