@@ -93,9 +93,10 @@ std::string InTheLast(double minutes) { return " in the last " + PlainDecimal(mi
 
 // Whether the page's history can be judged; a warning when it could not
 // be kept.
-bool Judgeable(const GrowthRecord& growth, std::vector<HealthFinding>& findings) {
-  if (!growth.save_error.empty()) {
-    const HealthFinding finding{kCheckWarning, growth.save_error + ": no bridge, no growth judged"};
+bool Judgeable(const PageRecord& page, const GrowthRecord& growth,
+               std::vector<HealthFinding>& findings) {
+  if (!page.save_error.empty()) {
+    const HealthFinding finding{kCheckWarning, page.save_error + ": no bridge, no growth judged"};
     // Both pages fail alike; once is enough.
     if (std::none_of(findings.begin(), findings.end(),
                      [&](const HealthFinding& held) { return held.text == finding.text; })) {
@@ -109,7 +110,7 @@ bool Judgeable(const GrowthRecord& growth, std::vector<HealthFinding>& findings)
 void JudgeCounters(const RunRecord& record, const CheckThresholds& thresholds,
                    std::vector<HealthFinding>& findings, std::vector<std::string>& performance) {
   const GrowthRecord& down = record.downstream_growth;
-  if (Judgeable(down, findings)) {
+  if (Judgeable(record.downstream, down, findings)) {
     const WindowGrowth& window = down.window;
     if (window.uncorrectable_per_minute) {
       // To the hundredth, as printed and judged, over the minutes judged.
@@ -122,7 +123,8 @@ void JudgeCounters(const RunRecord& record, const CheckThresholds& thresholds,
       performance.push_back("uncorrectable_per_minute=" + rate + ";" +
                             RangeText(thresholds.uncorrectable.warning) + ";" +
                             RangeText(thresholds.uncorrectable.critical));
-    } else {
+    } else if (window.steps > 0) {
+      // A first sample has nothing to compare yet: nothing to say either.
       findings.push_back({kCheckOk, "less than a minute of downstream samples" +
                                         InTheLast(window.window_minutes) +
                                         ": uncorrectable codewords not judged"});
@@ -130,7 +132,7 @@ void JudgeCounters(const RunRecord& record, const CheckThresholds& thresholds,
   }
 
   const GrowthRecord& up = record.upstream_growth;
-  if (Judgeable(up, findings)) {
+  if (Judgeable(record.upstream, up, findings)) {
     const struct {
       const char* name;
       Counter counter;
@@ -148,11 +150,12 @@ void JudgeCounters(const RunRecord& record, const CheckThresholds& thresholds,
   }
 
   // A restart changes no state: what it cost shows in the levels and locks.
-  const GrowthRecord* pages[] = {&up, &down};
-  for (const GrowthRecord* page : pages) {
-    if (page->save_error.empty() && page->has_history && page->window.restarted) {
+  const std::pair<const PageRecord*, const GrowthRecord*> pages[] = {{&record.upstream, &up},
+                                                                     {&record.downstream, &down}};
+  for (const auto& [page, growth] : pages) {
+    if (page->save_error.empty() && growth->has_history && growth->window.restarted) {
       findings.push_back(
-          {kCheckOk, "the modem restarted" + InTheLast(page->window.window_minutes)});
+          {kCheckOk, "the modem restarted" + InTheLast(growth->window.window_minutes)});
       break;
     }
   }

@@ -96,7 +96,8 @@ std::string HistoryLine(const GrowthRecord& growth) {
 // A line per channel, what was dropped, and how the counters grew.
 template <typename Channel>
 void DescribeChannels(const std::string& prefix, const ChannelTable<Channel>& table,
-                      const GrowthRecord& growth, std::vector<std::string>& lines) {
+                      const PageRecord& page, const GrowthRecord& growth,
+                      std::vector<std::string>& lines) {
   for (std::size_t i = 0; i < table.channels.size(); ++i) {
     lines.push_back(prefix + ChannelLine(table.channels[i], i));
   }
@@ -104,11 +105,13 @@ void DescribeChannels(const std::string& prefix, const ChannelTable<Channel>& ta
     lines.push_back(prefix + std::to_string(table.dropped_columns) + " columns past the first " +
                     std::to_string(kMaxChannelsPerPage) + " dropped");
   }
-  if (growth.has_history && growth.save_error.empty())
+  // A history that could not be saved is not one to tell.
+  if (growth.has_history && page.failed_saves.empty()) {
     lines.push_back(prefix + HistoryLine(growth));
+  }
 }
 
-void DescribePage(const char* name, const PageRecord& page, const GrowthRecord& growth,
+void DescribePage(const char* name, const PageRecord& page,
                   std::initializer_list<NamedReading> readings, std::vector<std::string>& lines) {
   const std::string prefix = std::string(kPrefix) + name + ": ";
   lines.push_back(prefix + "GET " + page.url);
@@ -126,9 +129,17 @@ void DescribePage(const char* name, const PageRecord& page, const GrowthRecord& 
   for (const NamedReading& named : readings) lines.push_back(prefix + ReadingLine(named));
 
   if (page.read) {
-    lines.push_back(prefix + (growth.save_error.empty() ? "read; its readings are stored"
-                                                        : "read; saving " + growth.value_name +
-                                                              " failed: " + growth.save_error));
+    std::string line = prefix + "read; ";
+    if (page.failed_saves.empty()) {
+      line += "its readings are stored";
+    } else {
+      line += "saving";
+      for (std::size_t i = 0; i < page.failed_saves.size(); ++i) {
+        line += (i == 0 ? " " : ", ") + page.failed_saves[i];
+      }
+      line += " failed: " + page.save_error;
+    }
+    lines.push_back(line);
     return;
   }
   // The fetch line above already gave the client's reason.
@@ -163,13 +174,12 @@ void DescribePage(const char* name, const PageRecord& page, const GrowthRecord& 
 std::vector<std::string> VerboseLines(const RunRecord& record) {
   std::vector<std::string> lines;
   lines.push_back(std::string(kPrefix) + "store: " + record.store_location);
-  DescribePage("upstream", record.upstream, record.upstream_growth, {{"TX", "dBmV", record.tx}},
-               lines);
-  DescribeChannels(std::string(kPrefix) + "upstream: ", record.upstream_channels,
+  DescribePage("upstream", record.upstream, {{"TX", "dBmV", record.tx}}, lines);
+  DescribeChannels(std::string(kPrefix) + "upstream: ", record.upstream_channels, record.upstream,
                    record.upstream_growth, lines);
-  DescribePage("downstream", record.downstream, record.downstream_growth,
+  DescribePage("downstream", record.downstream,
                {{"RX", "dBmV", record.rx}, {"MER", "dB", record.mer}}, lines);
   DescribeChannels(std::string(kPrefix) + "downstream: ", record.downstream_channels,
-                   record.downstream_growth, lines);
+                   record.downstream, record.downstream_growth, lines);
   return lines;
 }

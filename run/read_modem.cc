@@ -53,7 +53,7 @@ std::vector<ChannelSample> SampleOf(const ChannelTable<Channel>& table) {
 // in one save, and judges the window from the history.
 template <typename Channel>
 GrowthRecord KeepHistory(const RunContext& context, const char* name,
-                         const ChannelTable<Channel>& table, DateTime now) {
+                         const ChannelTable<Channel>& table, DateTime now, PageRecord& page) {
   GrowthRecord record;
   record.value_name = name;
   TRegistryHistory history(context.registry, name);
@@ -61,7 +61,7 @@ GrowthRecord KeepHistory(const RunContext& context, const char* name,
   if (!sample.empty()) {
     AddSample(history.Value, context.modem_host, now, sample);
     history.Save();
-    if (!history.Saved) record.save_error = "the store cannot be written";
+    if (!history.Saved) page.failed_saves.push_back(name);
   }
   const CounterHistory& kept = history.Value;
   // Another modem's history says nothing about this one.
@@ -114,9 +114,17 @@ RunRecord ReadModem(const RunContext& context) {
   down.stored_age = page_times.AfterDownstream(down.read);
 
   const DateTime now = context.clock.NowUTC();
-  record.upstream_growth = KeepHistory(context, "UpstreamHistory", record.upstream_channels, now);
+  record.upstream_growth =
+      KeepHistory(context, "UpstreamHistory", record.upstream_channels, now, up);
   record.downstream_growth =
-      KeepHistory(context, "DownstreamHistory", record.downstream_channels, now);
+      KeepHistory(context, "DownstreamHistory", record.downstream_channels, now, down);
+
+  // A store that cannot be written keeps neither bridge nor history.
+  for (PageRecord* page : {&up, &down}) {
+    page->failed_saves.insert(page->failed_saves.begin(), page->bridge.failed_saves.begin(),
+                              page->bridge.failed_saves.end());
+    if (!page->failed_saves.empty()) page->save_error = "the store cannot be written";
+  }
 
   record.tx.cells = cells.tx;
   record.rx.cells = cells.rx;

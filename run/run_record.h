@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "modem/channel_reader.h"
 #include "modem/fetch.h"
@@ -37,6 +38,10 @@ struct PageRecord {
   // When the page was not read: how old its stored readings are, by the time
   // this page (not either page, as for the bridge) was last read.
   StoredAge stored_age;
+  // The values this page's readings and counters could not be saved to, and
+  // why, for people; both empty when every save worked.
+  std::vector<std::string> failed_saves;
+  std::string save_error;
 };
 
 // A page's counter history as this run left it, and the growth judged.
@@ -50,8 +55,6 @@ struct GrowthRecord {
   std::size_t samples = 0;
   double history_seconds = 0;
   WindowGrowth window;
-  // This run's sample could not be saved: why, for people; else empty.
-  std::string save_error;
 };
 
 struct RunRecord {

@@ -506,13 +506,7 @@ TEST_F(RunTest, GrowthOverASequenceOfRuns) {
       {"after a long outage the rate claims only the span it covers",
        {{0, "-CHECK", no_t4, quiet, quiet},
         {1, "-CHECK", no_t4, quiet, quiet},
-        {120,
-         "-CHECK",
-         no_t4,
-         quiet,
-         {5000, 0, 0},
-         kCheckOk,
-         "less than a minute of downstream samples in the last 15 min"},
+        {120, "-CHECK", no_t4, quiet, {5000, 0, 0}, kCheckOk},
         {1,
          "-CHECK",
          no_t4,
@@ -594,12 +588,13 @@ TEST_F(RunTest, VerboseLinesTellTheHistoryOrWhyItWasNotSaved) {
 
   registry.fail_set = true;
   clock.now += 1.0 / 1440;
-  EXPECT_EQ(history_lines(VerboseLines(ReadModem(context))),
-            (std::vector<std::string>{
-                "modemprobe: upstream: read; saving UpstreamHistory failed: the store cannot be "
-                "written",
-                "modemprobe: downstream: read; saving DownstreamHistory failed: the store cannot "
-                "be written"}));
+  EXPECT_EQ(
+      history_lines(VerboseLines(ReadModem(context))),
+      (std::vector<std::string>{
+          "modemprobe: upstream: read; saving LastTX, LastReport, UpstreamHistory failed: the "
+          "store cannot be written",
+          "modemprobe: downstream: read; saving LastRX, LastMER, LastReport, DownstreamHistory "
+          "failed: the store cannot be written"}));
 }
 
 }  // namespace

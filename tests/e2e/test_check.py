@@ -53,9 +53,10 @@ class CheckReportTest(CheckTestCase):
     def test_status_line_for_good_stored_and_missing_readings(self):
         store = self.new_store()
         good = self.start_simulator()
-        # From the second run on, the counters' growth since the run before
-        # (none here) is told as a rate.
-        again = GOOD_LINE.replace(GOOD_COUNTERS, " uncorrectable_per_minute=0;10;100" + GOOD_COUNTERS)
+        # From the second run on, the counters' growth is judged; moments
+        # after the first there is no minute of samples for a rate yet.
+        again = GOOD_LINE.replace(" | ", "; less than a minute of downstream samples in the last 15 min: "
+                                  "uncorrectable codewords not judged | ")
         for switch, expected in (("-CHECK", GOOD_LINE), ("/check", again), ("-Check", again)):
             with self.subTest(switch=switch):
                 result = self.run_probe(good, switch, store=store)

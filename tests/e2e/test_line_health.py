@@ -279,7 +279,8 @@ class PageTableTest(harness.ProbeTestCase):
                 for finding in findings:
                     self.assertIn(finding, status)
                 if not findings:
-                    self.assertNotIn(";", status)
+                    # The runs before came moments ago: no rate yet, and said.
+                    self.assertNotIn(";", status.replace("; " + SHORT_HISTORY, ""))
                 self.assertTrue(data.endswith(" " + expected_counter_perfdata(options)), data)
                 perfdata.append(data)
 
@@ -302,8 +303,13 @@ class PageTableTest(harness.ProbeTestCase):
 # ---------------------------------------------------------------------------
 # Runs on one store, minutes apart
 
-def uncorrectable(note):
-    return re.compile(r"; uncorrectable codewords [0-9.]+ a minute \(%s\)" % re.escape(note))
+# What a check says when the samples of its window span less than a minute.
+SHORT_HISTORY = "less than a minute of downstream samples in the last 15 min: uncorrectable codewords not judged"
+
+
+def uncorrectable(note, channels="1, 2, 3, 4, 5, 6, 7, 8", minutes=5):
+    return re.compile(r"; uncorrectable codewords [0-9.]+ a minute on downstream channels? %s in the last %s min \(%s\)"
+                      % (re.escape(channels), re.escape(str(minutes)), re.escape(note)))
 
 
 def run(minutes, simulator, state, *texts, rate=None, arguments=()):
@@ -316,15 +322,15 @@ def run(minutes, simulator, state, *texts, rate=None, arguments=()):
 
 # The simulator's default pages hold 8 downstream and 4 upstream channels;
 # growth is per request of a page, one request per run. Each rate is the
-# growth over 5 minutes (10 across a failed run); the real time between runs
-# only lowers it a little.
+# growth over the samples of the last 15 minutes (5 or 10 minutes here); the
+# real time between runs only lowers it a little.
 SEQUENCES = {
     "no growth": ({"modem": {}}, [run(0, "modem", 0), run(5, "modem", 0, rate=0), run(10, "modem", 0, rate=0)]),
     "Post RS at the warning rate is still OK": (
         {"modem": {"post_rs_growth": "50,0"}}, [run(0, "modem", 0), run(5, "modem", 0, rate=10)]),
     "Post RS past the warning rate": (
         {"modem": {"post_rs_growth": "51,0"}},
-        [run(0, "modem", 0), run(5, "modem", 1, uncorrectable("warning: outside 10"),
+        [run(0, "modem", 0), run(5, "modem", 1, uncorrectable("warning: outside 10", channels="1"),
                                   rate=10.2)]),
     "Post RS at the critical rate is a warning": (
         {"modem": {"post_rs_growth": "500,0"}}, [run(0, "modem", 0), run(5, "modem", 1, rate=100)]),
@@ -338,34 +344,35 @@ SEQUENCES = {
                                   arguments=("-UNCORRCRIT=200", "-UNCORRWARN=150"))]),
     "a restart": (
         # The modem restarts before the second run: the counters drop to 0,
-        # and the third run's growth is judged from there.
+        # and the third run's growth is judged from there, over the ten
+        # minutes of the window, the restart's step adding none.
         {"modem": {"post_rs_growth": "1000", "restart_after": "1"}},
         [run(0, "modem", 0),
-         run(5, "modem", 0, "downstream counters reset (the modem restarted)",
-             "upstream counters reset (the modem restarted)"),
-         run(10, "modem", 2, uncorrectable("critical: outside 100"), rate=1600)]),
+         run(5, "modem", 0, "the modem restarted in the last 15 min", rate=0),
+         run(10, "modem", 2, uncorrectable("critical: outside 100", minutes=10),
+             "the modem restarted in the last 15 min", rate=800)]),
     "T3 timeouts grow": (
         {"modem": {"t3_growth": "1"}},
-        [run(0, "modem", 0), run(5, "modem", 1, "T3 timeouts +4 since the last run (warning: outside 0)",
+        [run(0, "modem", 0), run(5, "modem", 1, "T3 timeouts +4 on upstream channels 1, 2, 3, 4 in the last 15 min (warning: outside 0)",
                                   rate=0)]),
     "T3 growth within a threshold given": (
         {"modem": {"t3_growth": "1"}}, [run(0, "modem", 0), run(5, "modem", 0, rate=0, arguments=("-T3WARN=4",))]),
     "T4 timeouts grow": (
         {"modem": {"t4_growth": "0,0,0,1"}},
-        [run(0, "modem", 0), run(5, "modem", 2, "T4 timeouts +1 since the last run (critical: outside 0)",
+        [run(0, "modem", 0), run(5, "modem", 2, "T4 timeouts +1 on upstream channel 4 in the last 15 min (critical: outside 0)",
                                   rate=0)]),
     "T4 growth within thresholds given": (
         {"modem": {"t4_growth": "1"}},
         [run(0, "modem", 0),
-         run(5, "modem", 1, "T4 timeouts +4 since the last run (warning: outside 3)", rate=0,
+         run(5, "modem", 1, "T4 timeouts +4 on upstream channels 1, 2, 3, 4 in the last 15 min (warning: outside 3)", rate=0,
              arguments=("-T4CRIT=10", "-T4WARN=3"))]),
     "a failed page between two good ones": (
         # 800 codewords over the 10 minutes since the last good page: 80 a
-        # minute, a warning. A baseline lost would judge nothing; one taken
+        # minute, a warning. A history lost would judge nothing; one taken
         # at the failed run would make it 160, critical.
         {"modem": {"post_rs_growth": "100"}, "failing": {"downstream_fault": "500"}},
         [run(0, "modem", 0), run(5, "failing", 0, "downstream page not read"),
-         run(10, "modem", 1, uncorrectable("warning: outside 10"), rate=80)]),
+         run(10, "modem", 1, uncorrectable("warning: outside 10", minutes=10), rate=80)]),
 }
 
 
@@ -375,7 +382,7 @@ def rate_of(line):
 
 
 class RunSequenceTest(harness.ProbeTestCase):
-    def test_growth_since_the_run_before(self):
+    def test_growth_in_the_window(self):
         for name, (simulators, runs) in SEQUENCES.items():
             with self.subTest(name):
                 started = {key: self.start_simulator(**options) for key, options in simulators.items()}

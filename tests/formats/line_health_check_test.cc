@@ -88,8 +88,9 @@ TEST(LineHealthCheckTest, TheWorstChannelOrCounterDecides) {
   under_a_minute.downstream_growth = Grown(30, {On(2, Counter::kPostRsErrors, 1000)});
   under_a_minute.upstream_growth = Grown(30, {On(3, Counter::kT3Timeouts, 1)});
   RunRecord unwritable = Line(healthy);
-  unwritable.upstream_growth.save_error = "the store cannot be written";
-  unwritable.downstream_growth.save_error = "the store cannot be written";
+  unwritable.upstream.save_error = "the store cannot be written";
+  unwritable.downstream.save_error = "the store cannot be written";
+  unwritable.upstream_growth = Grown(300, {On(3, Counter::kT4Timeouts, 1)});
 
   const struct {
     const char* name;

@@ -16,15 +16,6 @@ constexpr std::uint64_t k32Bits = std::uint64_t{1} << 32;
 
 DateTime Minutes(double minutes) { return minutes * 60 / static_cast<double>(kSecondsPerDay); }
 
-// A downstream channel at its own frequency with the given counters.
-ChannelSample Down(std::uint64_t id, std::uint64_t post_rs, std::uint64_t pre_rs) {
-  ChannelSample sample;
-  sample.channel = {id, 591000000 + 8000000 * id};
-  sample.counters.post_rs_errors = post_rs;
-  sample.counters.pre_rs_errors = pre_rs;
-  return sample;
-}
-
 ChannelSample Up(std::uint64_t id, std::uint64_t t3, std::uint64_t t4) {
   ChannelSample sample;
   sample.channel = {id, 30000000 + 6400000 * id};

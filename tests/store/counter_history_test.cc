@@ -13,14 +13,6 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-ChannelSample Down(std::uint64_t id, std::uint64_t post_rs, std::uint64_t pre_rs) {
-  ChannelSample sample;
-  sample.channel = {id, 591000000 + 8000000 * id};
-  sample.counters.post_rs_errors = post_rs;
-  sample.counters.pre_rs_errors = pre_rs;
-  return sample;
-}
-
 CounterHistory Sample() {
   CounterHistory history;
   history.modem = "192.0.2.1:8080";

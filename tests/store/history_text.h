@@ -1,10 +1,20 @@
-// A counter history as text, for comparing histories in tests.
+// Counter histories for tests: a downstream channel's sample, and a history
+// as text for comparing.
 #pragma once
 
 #include <cstdio>
 #include <string>
 
 #include "store/counter_history.h"
+
+// Downstream channel |id| at a frequency of its own, with these counters.
+inline ChannelSample Down(std::uint64_t id, std::uint64_t post_rs, std::uint64_t pre_rs) {
+  ChannelSample sample;
+  sample.channel = {id, 591000000 + 8000000 * id};
+  sample.counters.post_rs_errors = post_rs;
+  sample.counters.pre_rs_errors = pre_rs;
+  return sample;
+}
 
 inline std::string HistoryText(const CounterHistory& history) {
   char start[40];
