@@ -162,8 +162,8 @@ void JudgeCounters(const RunRecord& record, const CheckThresholds& thresholds,
 }
 
 // A counter summed over the channels that hold it; none when none does.
-template <typename Channel, typename Counter>
-std::optional<std::uint64_t> Sum(const std::vector<Channel>& channels, Counter counter) {
+template <typename Channel, typename Field>
+std::optional<std::uint64_t> Sum(const std::vector<Channel>& channels, Field counter) {
   std::optional<std::uint64_t> sum;
   for (const Channel& channel : channels) {
     const std::optional<std::uint64_t> value = counter(channel);
