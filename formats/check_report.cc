@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "formats/line_health_check.h"
-#include "formats/number_text.h"
+#include "formats/reading_text.h"
 
 namespace {
 
@@ -88,8 +88,8 @@ int CheckReading(const CheckedReading& checked, std::vector<std::string>& texts,
     return kCheckCritical;
   }
 
-  const std::string value = ShortestDecimal(reading.value);
-  const int state = ReadingState(PrintedValue(reading.value), checked.thresholds);
+  const std::string value = ReadingText(reading);
+  const int state = ReadingState(ReadingNumber(reading), checked.thresholds);
   text += value + " " + checked.unit;
   std::vector<std::string> notes;
   if (reading.source == ReadingSource::kStored) {

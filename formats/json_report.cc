@@ -9,6 +9,7 @@
 #include "formats/json_text.h"
 #include "formats/number_text.h"
 #include "formats/page_summary.h"
+#include "formats/reading_text.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ std::string ReadingValue(const ReadingRecord& reading) {
   // JSON has no infinity or NaN; neither can come from a page or the store,
   // but the document must stay valid whatever the record holds.
   if (!HasReading(reading) || !std::isfinite(reading.value)) return "null";
-  return ShortestDecimal(reading.value);
+  return ReadingText(reading);
 }
 
 // A value the page may not hold: null when it does not.

@@ -24,9 +24,9 @@ struct LineHealth {
 
 LineHealth CheckLineHealth(const RunRecord& record, const CheckThresholds& thresholds);
 
-// The reading as the performance data prints it, so that the state agrees
-// with anyone judging the printed value: 33.1 is what a MER of 33.1 dB shows,
-// though its float lies just below.
+// A channel's 32-bit value as the status text prints it, so that the state
+// agrees with anyone judging the printed value: 33.1 is what a MER of 33.1 dB
+// shows, though its float lies just below.
 double PrintedValue(Reading value);
 
 // The note on a value out of its range: which threshold, and which way.

@@ -15,13 +15,18 @@ std::string Shortest(T value) {
   return std::string(text, result.ptr);
 }
 
-}  // namespace
-
-std::string ShortestDecimal(Reading value) {
-  // No reading is ever -0: the sign would mean nothing.
+// No reading is ever -0: the sign would mean nothing.
+template <typename T>
+std::string ShortestOrZero(T value) {
   if (value == 0) return "0";
   return Shortest(value);
 }
+
+}  // namespace
+
+std::string ShortestDecimal(Reading value) { return ShortestOrZero(value); }
+
+std::string ShortestDecimal(double value) { return ShortestOrZero(value); }
 
 std::string PlainDecimal(double value) { return Shortest(value); }
 

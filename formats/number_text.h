@@ -12,6 +12,8 @@
 // 38.599998; never an exponent (0.000000003973643, not 3.973643e-09), which
 // not every reader of performance data or metrics takes.
 std::string ShortestDecimal(Reading value);
+// The same for a double: the shortest decimal that reads back to it.
+std::string ShortestDecimal(double value);
 
 // The same for a double.
 std::string PlainDecimal(double value);

@@ -6,6 +6,7 @@
 
 #include "formats/number_text.h"
 #include "formats/page_summary.h"
+#include "formats/reading_text.h"
 
 namespace {
 
@@ -123,7 +124,7 @@ std::vector<std::string> PrometheusReport(const RunRecord& record) {
     // A stored reading whose own page is older than the bridge's window is
     // no longer the line's state: only its page's age series stays.
     if (HasReading(gauge.reading) && gauge.reading.current) {
-      lines.push_back(std::string(gauge.name) + " " + ShortestDecimal(gauge.reading.value));
+      lines.push_back(std::string(gauge.name) + " " + ReadingText(gauge.reading));
     }
   }
 

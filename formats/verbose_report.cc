@@ -6,6 +6,7 @@
 #include <string>
 
 #include "formats/number_text.h"
+#include "formats/reading_text.h"
 
 namespace {
 
@@ -21,10 +22,10 @@ std::string ReadingLine(const NamedReading& named) {
   std::string line = std::string(named.name) + " ";
   switch (named.reading.source) {
     case ReadingSource::kPage:
-      return line + ShortestDecimal(named.reading.value) + " " + named.unit + ", averaged from " +
+      return line + ReadingText(named.reading) + " " + named.unit + ", averaged from " +
              std::to_string(named.reading.cells) + " cells";
     case ReadingSource::kStored:
-      return line + ShortestDecimal(named.reading.value) + " " + named.unit + ", from the store";
+      return line + ReadingText(named.reading) + " " + named.unit + ", from the store";
     case ReadingSource::kNone:
       break;
   }

@@ -7,12 +7,17 @@
 
 #include "modem/types.h"
 
-// How many cells each reading averaged, told to the user; the readers set
-// only the counts of their own readings.
+// How many cells each reading averaged, told to the user, and the mean of
+// those cells as a person computes it (CellMean), which the outputs people
+// read give instead of the 32-bit average; the readers set only the fields of
+// their own readings.
 struct CellCounts {
   std::int32_t tx = 0;
   std::int32_t rx = 0;
   std::int32_t mer = 0;
+  double tx_mean = 0;
+  double rx_mean = 0;
+  double mer_mean = 0;
 };
 
 // Upstream page: average of the numeric cells of the transmit level row.

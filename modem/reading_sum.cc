@@ -27,3 +27,10 @@ bool AddToReadingSum(Reading& sum, Extended value) {
 void AverageReadingSum(Reading& sum, std::int32_t count) {
   if (count > 0) sum = RoundToReading(static_cast<Extended>(sum) / count);
 }
+
+double CellMean(Extended sum, std::int32_t count) {
+  if (count <= 0) return 0;
+  // Through memory, as for a float: one rounding to 64 bits, on x87 too.
+  volatile double mean = static_cast<double>(sum / count);
+  return mean;
+}

@@ -14,3 +14,9 @@ bool AddToReadingSum(Reading& sum, Extended value);
 // Closing a block: its reading becomes the average of the |count| cells taken
 // (left as it is when none was).
 void AverageReadingSum(Reading& sum, std::int32_t count);
+
+// The mean of the same cells as a person computes it, for the outputs people
+// read: |sum| holds them added in extended precision, never rounded to 32
+// bits on the way; divided by |count| and rounded once to double. 0 when no
+// cell was taken.
+double CellMean(Extended sum, std::int32_t count);

@@ -144,6 +144,9 @@ RunRecord ReadModem(const RunContext& context) {
   record.tx.cells = cells.tx;
   record.rx.cells = cells.rx;
   record.mer.cells = cells.mer;
+  record.tx.mean = cells.tx_mean;
+  record.rx.mean = cells.rx_mean;
+  record.mer.mean = cells.mer_mean;
   record.tx.source = SourceOf(up.bridge, 0, cells.tx);
   record.rx.source = SourceOf(down.bridge, 0, cells.rx);
   record.mer.source = SourceOf(down.bridge, 1, cells.mer);

@@ -32,6 +32,10 @@ struct ReadingRecord {
   // state now for the monitors; the MRTG reports take what the bridge put
   // in (fresh by either page) whatever this says.
   bool current = false;
+  // The mean of those cells as a person computes it (CellMean), for the
+  // outputs people read; it stands for the reading only when the reading is
+  // from the page. The MRTG reports keep |value|.
+  std::optional<double> mean = std::nullopt;
 };
 
 struct PageRecord {

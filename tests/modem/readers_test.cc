@@ -4,6 +4,7 @@
 
 #include <cfloat>
 #include <string>
+#include <vector>
 
 #include "modem/body_decoding.h"
 #include "pages/status_pages.h"
@@ -288,6 +289,88 @@ TEST(ReadDownstreamTest, AveragesTheLevelRowAndTheRowAfterIt) {
     EXPECT_EQ(rx, c.rx);
     EXPECT_EQ(mer, c.mer);
   }
+}
+
+// Beside each 32-bit average the readers give the mean of the same cells as
+// a person computes it: summed in extended precision, rounded once to
+// double. Every reading of a case gets the same cells.
+TEST(ReadersMeanTest, TheCellsTheAverageTookAsAPersonAveragesThem) {
+  struct Case {
+    const char* name;
+    std::vector<std::u16string> cells;
+    Reading average;
+    double mean;
+    std::int32_t count;
+  } const cases[] = {
+      {"eight cells summing to 24",
+       {u"3.1", u"2.9", u"2.4", u"3.2", u"3.1", u"4.1", u"3.3", u"1.9"},
+       2.9999998f,
+       3,
+       8},
+      {"a cell the 32-bit sum rounds away", {u"16777216", u"1.0", u"1.0"}, 5592405.5f, 5592406, 3},
+      {"cells of one decimal", {u"38.6", u"38.6"}, 38.6f, 38.6, 2},
+      // 0.1 + 0.2 - 0.3 is 0 in extended precision, taken in this order.
+      {"residues cancel", {u"0.1", u"0.2", u"-0.3"}, 3.973643e-09f, 0, 3},
+      // In this order extended precision leaves its own residue, 2^-67 / 3,
+      // twelve orders of magnitude below the 32-bit one.
+      {"residue of extended precision",
+       {u"-0.3", u"0.2", u"0.1"},
+       -0x1.99999ap-29f,
+       -0x1.5555555555555p-69,
+       3},
+      {"cells that overflow the 32-bit sum are skipped in both",
+       {u"3e38", u"1e39", u"3e38", u"n/a", u"abc"},
+       3e38f,
+       3e38,
+       1},
+      {"a huge cell the 32-bit sum takes", {u"3e38", u"-2e38"}, 5e37f, 5e37, 2},
+      {"no cell", {u"n/a", u"x"}, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TextLines up = {u"power level (dbmv)"};
+    TextLines down = {u"power level (dbmv)"};
+    for (const std::u16string& cell : c.cells) up.push_back(u"<td>" + cell + u"</td>");
+    up.push_back(u"t1 timeouts");
+    for (int block = 0; block < 2; ++block) {
+      for (const std::u16string& cell : c.cells) down.push_back(u"<td>" + cell + u"</td>");
+      down.push_back(block == 0 ? u"<tr>" : u"pre rs errors");
+    }
+
+    CellCounts counts;
+    Reading tx = kStale;
+    Reading rx = kStale;
+    Reading mer = kStale;
+    ReadUpstream(up, tx, '.', &counts);
+    ReadDownstream(down, rx, mer, '.', &counts);
+    EXPECT_EQ(tx, c.average);
+    EXPECT_EQ(rx, c.average);
+    EXPECT_EQ(mer, c.average);
+    EXPECT_EQ(counts.tx, c.count);
+    EXPECT_EQ(counts.rx, c.count);
+    EXPECT_EQ(counts.mer, c.count);
+    EXPECT_EQ(counts.tx_mean, c.mean);
+    EXPECT_EQ(counts.rx_mean, c.mean);
+    EXPECT_EQ(counts.mer_mean, c.mean);
+  }
+}
+
+TEST(ReadersMeanTest, EachBlockKeepsItsOwnCells) {
+  // A page cut off in the quality block, and one cut off in the level block.
+  CellCounts counts;
+  Reading rx = kStale;
+  Reading mer = kStale;
+  ReadDownstream(
+      {u"power level (dbmv)", u"<td>2.5</td>", u"<td>3.5</td>", u"<tr>", u"<td>38.6</td>"}, rx, mer,
+      '.', &counts);
+  EXPECT_EQ(counts.rx_mean, 3);
+  EXPECT_EQ(counts.mer_mean, 38.6);
+
+  CellCounts cut;
+  cut.mer_mean = -1;
+  ReadDownstream({u"power level (dbmv)", u"<td>0.1</td>", u"<td>0.2</td>"}, rx, mer, '.', &cut);
+  EXPECT_EQ(cut.rx_mean, 0.15);
+  EXPECT_EQ(cut.mer_mean, -1);  // no quality block: not the reader's to set
 }
 
 // The page with its LF line ends replaced by |line_end|.
