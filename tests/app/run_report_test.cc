@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <map>
 #include <optional>
-#include <sstream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -107,6 +107,42 @@ TEST_F(RunTest, ReportsBothModesFromGoodPages) {
   EXPECT_EQ(Run({"-LEVELS"}), "22000\r\n42000\r\n0\r\n0\r\n");
   EXPECT_EQ(Run({"/snr"}), "38600\r\n0\r\n0\r\n0\r\n");
   EXPECT_EQ(Run({"-levels", "-SNR"}), "38600\r\n0\r\n0\r\n0\r\n");
+}
+
+// The outputs people read give the mean of the cells as a person computes
+// it; the four-line report keeps the 32-bit arithmetic, and so does the store.
+TEST_F(RunTest, PeopleReadTheMeanOfTheCellsTheGrapherThe32BitAverage) {
+  // 16777216, 1 and 1: the 32-bit sum rounds each 1 away.
+  fetcher.pages[kUpstreamUrl] =
+      "<td>Power Level (dBmV)</td>\r\n<td>16777216</td>\r\n<td>1.0</td>\r\n<td>1.0</td>\r\n"
+      "<td>T1 Timeouts</td>\r\n";
+  // Eight cells summing to 24: 2.9999998 in 32 bits.
+  std::string downstream = "<td>Power Level (dBmV)</td>\r\n";
+  for (const char* cell : {"3.1", "2.9", "2.4", "3.2", "3.1", "4.1", "3.3", "1.9"}) {
+    downstream += std::string("<td>") + cell + "</td>\r\n";
+  }
+  downstream += "<tr>\r\n<td>38.6</td>\r\n<td>Pre RS Errors</td>\r\n";
+  fetcher.pages[kDownstreamUrl] = downstream;
+
+  const std::string check = Run({"-CHECK"});
+  EXPECT_EQ(check.substr(0, check.find(" | ")),
+            "MODEM CRITICAL - TX 5592406 dBmV (critical: outside 30:54), RX 3 dBmV, MER 38.6 dB");
+  EXPECT_NE(check.find(" rx=3;"), std::string::npos) << check;
+  const std::string json = Run({"-JSON"});
+  EXPECT_NE(json.find("\"tx_dbmv\":5592406,"), std::string::npos) << json;
+  EXPECT_NE(json.find("\"rx_dbmv\":3,"), std::string::npos) << json;
+  const std::string metrics = Run({"-PROMETHEUS"});
+  EXPECT_NE(metrics.find("\nmodem_upstream_tx_dbmv 5592406\n"), std::string::npos) << metrics;
+  EXPECT_NE(metrics.find("\nmodem_downstream_rx_dbmv 3\n"), std::string::npos) << metrics;
+  EXPECT_EQ(Run({"-LEVELS"}), "23000\r\n5592405500\r\n0\r\n0\r\n");
+
+  // Standing in for failed pages, the stored 32-bit readings are printed.
+  fetcher.pages.clear();
+  clock.now += 1.0 / 1440;
+  const std::string stored = Run({"-CHECK"});
+  EXPECT_NE(stored.find("TX 5592405.5 dBmV (stored"), std::string::npos) << stored;
+  EXPECT_NE(stored.find("RX 2.9999998 dBmV (stored"), std::string::npos) << stored;
+  EXPECT_EQ(Run({"-LEVELS"}), "23000\r\n5592405500\r\n0\r\n0\r\n");
 }
 
 TEST_F(RunTest, FetchesUpstreamThenDownstreamEachOnce) {
