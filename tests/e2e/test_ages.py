@@ -118,15 +118,18 @@ class StoredAgeTest(harness.ProbeTestCase):
         self.assertNotRegex(verbose, r" -\d")
 
     def test_numbers_are_plain_decimals(self):
-        # 0.1, 0.2 and -0.3 leave a float residue of about 4e-9.
-        residue = self.start_simulator(tx="50,50", rx="0.1,0.2,-0.3", mer="0.1,0.2,-0.3")
+        # 0.1, 0.2 and -0.3 leave a 32-bit residue of about 4e-9, which only
+        # the four-line reports keep; the mean a person computes is 0. Taken
+        # the other way round, extended precision leaves its own, 2^-67 / 3.
+        residue = self.start_simulator(tx="50,50", rx="0.1,0.2,-0.3", mer="-0.3,0.2,0.1")
         store = self.new_store()
         line = self.run_probe(residue, "-CHECK", store=store).stdout.decode().splitlines()[0]
         values = perfdata(line)
         self.assertTrue({"mer", "rx", "tx"} <= set(values), line)
         for label, value in values.items():
             self.assertRegex(value, PERFDATA_VALUE, label)
-        self.assertEqual(values["rx"], "0.000000003973643")
+        self.assertEqual(values["rx"], "0")
+        self.assertEqual(values["mer"], "-0.0000000000000000000022587545260114674")
         for switch in ("-JSON", "-PROMETHEUS"):
             text = self.run_probe(residue, switch, store=store).stdout.decode()
             self.assertNotRegex(text, r"\de[-+]?\d", switch)
