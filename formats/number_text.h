@@ -12,10 +12,10 @@
 // 38.599998; never an exponent (0.000000003973643, not 3.973643e-09), which
 // not every reader of performance data or metrics takes.
 std::string ShortestDecimal(Reading value);
-// The same for a double: the shortest decimal that reads back to it.
+// The same for a double, such as the mean of a reading's cells.
 std::string ShortestDecimal(double value);
 
-// The same for a double.
+// The shortest decimal of a double, -0 left as it is.
 std::string PlainDecimal(double value);
 
 // A value the page may not hold, as text: none when it does not, nor for a

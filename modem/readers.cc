@@ -36,13 +36,13 @@ bool Contains(std::u16string_view line, std::u16string_view keyword) {
 }
 
 // TakeCell on a trimmed line of any case, into a buffer the caller reuses
-// across lines; a cell taken is also added, unrounded, to |exact_sum|.
+// across lines; a cell taken is also added, unrounded, to |extended_sum|.
 bool TakeTrimmedCell(std::u16string_view trimmed, std::u16string& cell, Reading& sum,
-                     std::int32_t& count, Extended& exact_sum, char decimal_separator) {
+                     std::int32_t& count, Extended& extended_sum, char decimal_separator) {
   Extended value;
   if (!CellNumber(trimmed, cell, decimal_separator, value)) return false;
   if (!AddToReadingSum(sum, value)) return false;
-  exact_sum += value;
+  extended_sum += value;
   ++count;
   return true;
 }
@@ -72,8 +72,8 @@ std::u16string PrepareLine(std::u16string_view line) {
 bool TakeCell(std::u16string_view prepared, Reading& sum, std::int32_t& count,
               char decimal_separator) {
   std::u16string cell;
-  Extended exact_sum = 0;
-  return TakeTrimmedCell(prepared, cell, sum, count, exact_sum, decimal_separator);
+  Extended extended_sum = 0;
+  return TakeTrimmedCell(prepared, cell, sum, count, extended_sum, decimal_separator);
 }
 
 bool ReadUpstream(const TextLines& lines, Reading& tx, char decimal_separator, CellCounts* counts) {
@@ -81,7 +81,7 @@ bool ReadUpstream(const TextLines& lines, Reading& tx, char decimal_separator, C
   State state = State::kSeeking;
   tx = 0;
   std::int32_t count = 0;
-  Extended exact_sum = 0;
+  Extended extended_sum = 0;
   std::u16string cell;
   for (const std::u16string_view raw_line : lines) {
     const std::u16string_view line = Trim(raw_line);
@@ -91,12 +91,13 @@ bool ReadUpstream(const TextLines& lines, Reading& tx, char decimal_separator, C
     }
     if (Contains(line, kUpstreamEnd)) break;
     if (Contains(line, kNotAvailable)) continue;
-    if (Contains(line, kCell)) TakeTrimmedCell(line, cell, tx, count, exact_sum, decimal_separator);
+    if (Contains(line, kCell))
+      TakeTrimmedCell(line, cell, tx, count, extended_sum, decimal_separator);
   }
   AverageReadingSum(tx, count);
   if (counts != nullptr) {
     counts->tx = count;
-    counts->tx_mean = CellMean(exact_sum, count);
+    counts->tx_mean = CellMean(extended_sum, count);
   }
   return count > 0;
 }
@@ -108,7 +109,7 @@ bool ReadDownstream(const TextLines& lines, Reading& rx, Reading& mer, char deci
   rx = 0;
   mer = 0;
   std::int32_t count = 0;
-  Extended exact_sum = 0;
+  Extended extended_sum = 0;
   std::int32_t level_cells = 0;
   double level_mean = 0;
   std::u16string cell;
@@ -120,14 +121,14 @@ bool ReadDownstream(const TextLines& lines, Reading& rx, Reading& mer, char deci
       // A line holding "n/a" is not examined for "<tr>" either.
       if (Contains(line, kNotAvailable)) continue;
       if (Contains(line, kCell)) {
-        TakeTrimmedCell(line, cell, rx, count, exact_sum, decimal_separator);
+        TakeTrimmedCell(line, cell, rx, count, extended_sum, decimal_separator);
       }
       if (Contains(line, kNextRow)) {
         AverageReadingSum(rx, count);
         level_cells = count;
-        level_mean = CellMean(exact_sum, count);
+        level_mean = CellMean(extended_sum, count);
         count = 0;
-        exact_sum = 0;
+        extended_sum = 0;
         state = State::kQuality;
       }
     } else {
@@ -138,7 +139,7 @@ bool ReadDownstream(const TextLines& lines, Reading& rx, Reading& mer, char deci
       }
       if (Contains(line, kNotAvailable)) continue;
       if (Contains(line, kCell)) {
-        TakeTrimmedCell(line, cell, mer, count, exact_sum, decimal_separator);
+        TakeTrimmedCell(line, cell, mer, count, extended_sum, decimal_separator);
       }
     }
   }
@@ -146,7 +147,7 @@ bool ReadDownstream(const TextLines& lines, Reading& rx, Reading& mer, char deci
   if (state == State::kLevels) {
     AverageReadingSum(rx, count);
     level_cells = count;
-    level_mean = CellMean(exact_sum, count);
+    level_mean = CellMean(extended_sum, count);
   }
   if (state == State::kQuality) AverageReadingSum(mer, count);
   if (counts != nullptr) {
@@ -154,7 +155,7 @@ bool ReadDownstream(const TextLines& lines, Reading& rx, Reading& mer, char deci
     counts->rx_mean = level_mean;
     if (state == State::kQuality || state == State::kDone) {
       counts->mer = count;
-      counts->mer_mean = CellMean(exact_sum, count);
+      counts->mer_mean = CellMean(extended_sum, count);
     }
   }
   return count > 0;
