@@ -1,0 +1,29 @@
+#include "modem/families/families.h"
+
+#include "modem/families/c3700.h"
+#include "modem/families/cell_values.h"
+#include "modem/families/cm600.h"
+#include "modem/families/cm820b.h"
+#include "modem/families/sb6141.h"
+#include "modem/families/sb6183.h"
+#include "modem/families/sb6190.h"
+#include "modem/families/sb8200.h"
+#include "modem/families/tc4400.h"
+
+const std::vector<Family>& AllFamilies() {
+  static const std::vector<Family> families = {
+      Sb6141Family(), Sb6183Family(), Sb6190Family(), Sb8200Family(),
+      Cm820bFamily(), Tc4400Family(), Cm600Family(),  C3700Family(),
+  };
+  return families;
+}
+
+const Family* FindFamily(std::string_view name) {
+  for (const Family& family : AllFamilies()) {
+    if (EqualsIgnoringCase(family.name, name)) return &family;
+    for (const std::string_view model : family.models) {
+      if (EqualsIgnoringCase(model, name)) return &family;
+    }
+  }
+  return nullptr;
+}
