@@ -1,0 +1,284 @@
+#include "modem/families/families.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "modem/families/channel_averages.h"
+#include "modem/families/channel_rows.h"
+#include "page_files.h"
+
+namespace {
+
+using Count = std::optional<std::uint64_t>;
+constexpr ChannelKind kScQam = ChannelKind::kScQam;
+constexpr ChannelKind kOfdm = ChannelKind::kOfdm;
+constexpr ChannelKind kOfdma = ChannelKind::kOfdma;
+constexpr std::uint64_t k2To32 = 4294967296;
+
+struct ExpectedDownstream {
+  ChannelKind kind;
+  Count channel_id;
+  Count frequency_hz;
+  std::optional<bool> locked;
+  std::optional<std::string> modulation;
+  std::optional<Reading> rx_dbmv;
+  std::optional<Reading> mer_db;
+  Count pre_rs_errors;
+  Count post_rs_errors;
+};
+
+struct ExpectedUpstream {
+  ChannelKind kind;
+  Count channel_id;
+  Count frequency_hz;
+  std::optional<bool> locked;
+  std::optional<std::string> modulation;
+  std::optional<Reading> tx_dbmv;
+};
+
+struct FamilyCase {
+  const char* family;
+  const char* page;  // below tests/modem/families/pages
+  std::vector<ExpectedDownstream> downstream;
+  std::vector<ExpectedUpstream> upstream;
+  // Channels in the averages: RX (and MER), TX.
+  std::int32_t rx_count;
+  std::int32_t tx_count;
+};
+
+const std::vector<FamilyCase>& FamilyCases() {
+  const auto no = std::nullopt;
+  static const std::vector<FamilyCase> cases = {
+      {"sb6141",
+       "sb6141/cmSignalData.htm",
+       // Page order; codewords joined by id from a table in another order.
+       {{kScQam, 3, 555000000, no, "QAM256", 4.0f, 39.0f, 4294967308u, 7u},
+        {kScQam, 4, 561000000, no, "QAM256", 3.0f, 38.0f, 0u, 0u},
+        {kScQam, 1, 543000000, no, "QAM256", -1.0f, 40.0f, 11u, 1u},
+        {kScQam, 2, 549000000, no, "QAM256", 0.0f, 37.0f, 20u, 0u}},
+       {{kScQam, 7, 30600000, no, "[3] QPSK [1] 16QAM [2] 64QAM", 49.0f},
+        {kScQam, 8, 37000000, no, "[3] QPSK [1] 16QAM [2] 64QAM", 48.0f}},
+       4,
+       2},
+      {"sb6183",
+       "sb6183/RgConnect.asp",
+       {{kScQam, 7, 591000000, true, "QAM256", 1.2f, 40.1f, 12u, 0u},
+        {kScQam, 8, 597000000, true, "QAM256", 0.0f, 39.8f, 5000000003u, 3u},
+        {kScQam, 5, 579000000, true, "QAM256", -2.5f, 38.6f, 2 * k2To32 - 2, k2To32 - 1},
+        {kScQam, 9, 603000000, false, no, no, no, no, no}},
+       {{kScQam, 3, 30400000, true, no, 48.3f}, {kScQam, 4, 36800000, true, no, 47.8f}},
+       3,
+       2},
+      {"sb6190",
+       "sb6190/cgi-bin/status",
+       {{kScQam, 1, 669000000, true, "256QAM", 2.4f, 40.37f, 127u, 4u},
+        {kScQam, 2, 675000000, true, "256QAM", -0.6f, 39.95f, 6000000000u, 0u},
+        {kScQam, 3, 681250000, true, "256QAM", 1.1f, 40.02f, 0u, 0u},
+        {kScQam, 14, 747000000, false, no, no, no, no, no}},
+       // Rows without </tr>.
+       {{kScQam, 1, 25700000, true, no, 44.5f},
+        {kScQam, 2, 19300000, true, no, 45.25f},
+        {kScQam, 3, 32300000, false, no, no}},
+       3,
+       2},
+      {"sb8200",
+       "sb8200/cmconnectionstatus.html",
+       {{kScQam, 21, 435000000, true, "QAM256", 6.2f, 43.3f, 5u, 0u},
+        {kScQam, 22, 441000000, true, "QAM256", 5.9f, 43.1f, k2To32 + 3, 2u},
+        {kScQam, 24, 453000000, true, "QAM256", -0.4f, 42.8f, 0u, 0u},
+        {kOfdm, 159, 722000000, true, "Other", 0.0f, 41.5f, 3900000000u, 0u}},
+       {{kScQam, 3, 30600000, true, no, 41.0f},
+        {kScQam, 4, 36600000, true, no, 42.5f},
+        {kOfdma, 41, 39800000, true, no, 36.2f}},
+       3,
+       2},
+      {"cm820b",
+       "cm820b/cgi-bin/status_cgi",
+       // No lock column: the channels listed are locked but for one without
+       // any value.
+       {{kScQam, 5, 602000000, no, "256QAM", 4.1f, 38.2f, 15u, 0u},
+        {kScQam, 6, 610000000, no, "256QAM", 3.82f, 37.94f, k2To32 + 2, 2u},
+        {kScQam, 7, 618000000, no, "256QAM", 0.0f, 36.5f, 0u, 0u},
+        {kScQam, 8, 626000000, false, no, no, no, no, no}},
+       {{kScQam, 3, 36000000, no, "64QAM", 44.0f}, {kScQam, 4, 42500000, no, "32QAM", 45.25f}},
+       3,
+       2},
+      {"tc4400",
+       "tc4400/cmconnectionstatus.html",
+       // The unlocked channel keeps its id, its "0 Hz" is no frequency, and
+       // its stale counters are dropped; the zero US slot is no channel.
+       {{kScQam, 1, 578000000, true, "QAM256", 3.0f, 40.1f, 13u, 1u},
+        {kScQam, 2, 586000000, true, "QAM256", -1.2f, 39.6f, k2To32 + 4, 0u},
+        {kScQam, 3, no, false, no, no, no, no, no},
+        {kOfdm, 33, 722000000, true, "0,1,2,3", 5.5f, 41.0f, 3000000017u, 17u}},
+       {{kScQam, 1, 30800000, true, "ATDMA", 47.0f},
+        {kScQam, 2, 37200000, true, "ATDMA", 46.5f},
+        {kOfdma, 9, 44000000, true, "3, 4, 5, 9, 3, 4, 5, 9", 43.25f}},
+       2,
+       2},
+      {"cm600",
+       "cm600/DocsisStatus.asp",
+       // The tables, not the stale lists of the page's script.
+       {{kScQam, 17, 573000000, true, "QAM256", 6.6f, 40.9f, k2To32 + 5, 2u},
+        {kScQam, 18, 579000000, true, "QAM256", 6.2f, 40.5f, 0u, 0u},
+        {kScQam, 19, 585000000, true, "QAM256", -0.3f, 39.7f, 97u, 9u}},
+       {{kScQam, 1, 40400000, true, no, 42.5f}, {kScQam, 2, 33600000, true, no, 43.0f}},
+       3,
+       2},
+      {"c3700",
+       "c3700/DocsisStatus.htm",
+       // The live lists, not the samples in comments or in the tables.
+       {{kScQam, 5, 603000000, true, "QAM256", 4.1f, 40.2f, 20u, 3u},
+        {kScQam, 6, 609000000, true, "QAM256", 3.0f, 44.0f, k2To32, 0u},
+        {kScQam, 7, 615000000, false, no, no, no, no, no},
+        {kOfdm, 33, 762000000, true, "0 ,1 ,2", 11.18f, 40.8f, k2To32 + 13, 12u}},
+       {{kScQam, 1, 17800000, true, no, 54.3f},
+        {kScQam, 2, 24200000, true, no, 53.0f},
+        {kOfdma, 41, 19725000, true, "3 ,4 ,11 ,12", 44.5f}},
+       2,
+       2},
+  };
+  return cases;
+}
+
+void ExpectChannels(const ChannelTable<DownstreamChannel>& table,
+                    const std::vector<ExpectedDownstream>& expected) {
+  ASSERT_EQ(table.channels.size(), expected.size());
+  EXPECT_EQ(table.dropped_columns, 0u);
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    SCOPED_TRACE("downstream channel " + std::to_string(i));
+    const DownstreamChannel& got = table.channels[i];
+    const ExpectedDownstream& want = expected[i];
+    EXPECT_EQ(got.kind, want.kind);
+    EXPECT_EQ(got.channel_id, want.channel_id);
+    EXPECT_EQ(got.frequency_hz, want.frequency_hz);
+    EXPECT_EQ(got.locked, want.locked);
+    EXPECT_EQ(got.modulation, want.modulation);
+    EXPECT_EQ(got.rx_dbmv, want.rx_dbmv);
+    EXPECT_EQ(got.mer_db, want.mer_db);
+    EXPECT_EQ(got.pre_rs_errors, want.pre_rs_errors);
+    EXPECT_EQ(got.post_rs_errors, want.post_rs_errors);
+  }
+}
+
+void ExpectChannels(const ChannelTable<UpstreamChannel>& table,
+                    const std::vector<ExpectedUpstream>& expected) {
+  ASSERT_EQ(table.channels.size(), expected.size());
+  EXPECT_EQ(table.dropped_columns, 0u);
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    SCOPED_TRACE("upstream channel " + std::to_string(i));
+    const UpstreamChannel& got = table.channels[i];
+    const ExpectedUpstream& want = expected[i];
+    EXPECT_EQ(got.kind, want.kind);
+    EXPECT_EQ(got.channel_id, want.channel_id);
+    EXPECT_EQ(got.frequency_hz, want.frequency_hz);
+    EXPECT_EQ(got.locked, want.locked);
+    EXPECT_EQ(got.modulation, want.modulation);
+    EXPECT_EQ(got.tx_dbmv, want.tx_dbmv);
+    for (const auto& timeouts : got.timeouts) EXPECT_FALSE(timeouts.has_value());
+  }
+}
+
+TEST(FamiliesTest, EachFamilyReadsItsPageIntoChannels) {
+  ASSERT_EQ(FamilyCases().size(), AllFamilies().size());
+  for (const FamilyCase& c : FamilyCases()) {
+    SCOPED_TRACE(c.family);
+    const Family* family = FindFamily(c.family);
+    ASSERT_NE(family, nullptr);
+    const std::string_view body = PageBody(c.page);
+    ASSERT_FALSE(body.empty());
+    const std::optional<FamilyPages> pages = family->read({body});
+    ASSERT_TRUE(pages.has_value());
+    ExpectChannels(pages->downstream, c.downstream);
+    ExpectChannels(pages->upstream, c.upstream);
+    const ChannelAverages averages = AverageChannels(pages->downstream, pages->upstream);
+    EXPECT_EQ(averages.rx.count, c.rx_count);
+    EXPECT_EQ(averages.mer.count, c.rx_count);
+    EXPECT_EQ(averages.tx.count, c.tx_count);
+  }
+}
+
+// A family's page is its own and no other's, even asked on the other's path.
+TEST(FamiliesTest, FingerprintsTellEveryPageApart) {
+  for (const FamilyCase& page_case : FamilyCases()) {
+    const std::string_view body = PageBody(page_case.page);
+    const HtmlPage page = ReadHtmlTables(body);
+    for (const Family& family : AllFamilies()) {
+      SCOPED_TRACE(std::string(family.name) + " on the page of " + page_case.family);
+      EXPECT_EQ(family.is_its_page(family.paths.front(), page, body),
+                family.name == page_case.family);
+    }
+  }
+}
+
+TEST(FamiliesTest, ReadersSayWhenAPageIsNotTheirs) {
+  const std::string_view login =
+      "<html><head><title>Login</title></head><body><form id=\"login_form\" method=\"post\">"
+      "<input name=\"username\"><input name=\"password\" type=\"password\"></form></body></html>";
+  const std::string_view unauthorized =
+      "<html><head><title>HTTP 401 - Unauthorized</title></head><body></body></html>";
+  for (const Family& family : AllFamilies()) {
+    SCOPED_TRACE(family.name);
+    EXPECT_FALSE(family.read({}).has_value());
+    for (const std::string_view body : {std::string_view(), login, unauthorized}) {
+      EXPECT_FALSE(family.read({body}).has_value());
+      EXPECT_FALSE(family.is_its_page(family.paths.front(), ReadHtmlTables(body), body));
+    }
+  }
+}
+
+TEST(FamiliesTest, FindsFamiliesByNameOrModelInAnyCase) {
+  struct Case {
+    const char* name;
+    const char* family;  // nullptr: unknown
+  } const cases[] = {
+      {"sb8200", "sb8200"}, {"SB8200", "sb8200"}, {"TM1602A", "cm820b"},  {"tc4400am", "tc4400"},
+      {"C7000v2", "c3700"}, {"cm1200", "c3700"},  {"CM600", "cm600"},     {"sb6190", "sb6190"},
+      {"sb", nullptr},      {"", nullptr},        {"sb82000", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Family* family = FindFamily(c.name);
+    if (c.family == nullptr) {
+      EXPECT_EQ(family, nullptr);
+    } else {
+      ASSERT_NE(family, nullptr);
+      EXPECT_EQ(family->name, c.family);
+    }
+  }
+}
+
+TEST(FamiliesTest, TheFamiliesBehindBasicAuthenticationAndTheirPaths) {
+  for (const Family& family : AllFamilies()) {
+    SCOPED_TRACE(family.name);
+    const bool basic = family.name == "tc4400" || family.name == "cm600" || family.name == "c3700";
+    EXPECT_EQ(family.basic_authentication, basic);
+    ASSERT_FALSE(family.paths.empty());
+    EXPECT_EQ(family.paths.front().front(), '/');
+  }
+}
+
+// A page cut off anywhere is read without harm, whatever each family makes
+// of it.
+TEST(FamiliesTest, PagesCutOffAtEveryByte) {
+  for (const FamilyCase& c : FamilyCases()) {
+    SCOPED_TRACE(c.page);
+    const std::string_view body = PageBody(c.page);
+    const Family* own = FindFamily(c.family);
+    for (std::size_t size = 0; size <= body.size(); ++size) {
+      const std::string_view cut = body.substr(0, size);
+      const HtmlPage page = ReadHtmlTables(cut);
+      for (const Family& family : AllFamilies()) family.is_its_page(family.paths.front(), page, cut);
+      if (const auto pages = own->read({cut})) {
+        EXPECT_LE(pages->downstream.channels.size(), c.downstream.size());
+        EXPECT_LE(pages->upstream.channels.size(), c.upstream.size());
+      }
+    }
+  }
+}
+
+}  // namespace
