@@ -1,5 +1,8 @@
 #include "app/modem_settings.h"
 
+#include "modem/families/families.h"
+#include "modem/modem_address.h"
+
 namespace {
 
 char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -35,12 +38,33 @@ bool ChooseFamily(std::string_view value, const std::vector<ModelName>& known,
 }
 
 std::string KnownNamesText(const std::vector<ModelName>& known) {
+  // Each family once, its models that are not its name in parentheses:
+  // "sb6141, tc4400 (TC4400AM)".
   std::string text;
-  for (const ModelName& entry : known) {
+  for (std::size_t i = 0; i < known.size(); ++i) {
+    if (known[i].name != known[i].family) continue;
     if (!text.empty()) text += ", ";
-    text += entry.name;
+    text += known[i].name;
+    std::string models;
+    for (const ModelName& entry : known) {
+      if (entry.family != known[i].family || EqualsIgnoringCase(entry.name, entry.family)) continue;
+      models += models.empty() ? " (" : ", ";
+      models += entry.name;
+    }
+    if (!models.empty()) text += models + ")";
   }
   return text;
+}
+
+std::vector<ModelName> KnownModelNames() {
+  std::vector<ModelName> known = {{kBuiltInFamily, kBuiltInFamily}};
+  for (const Family& family : AllFamilies()) {
+    known.push_back({std::string(family.name), std::string(family.name)});
+    for (const std::string_view model : family.models) {
+      known.push_back({std::string(model), std::string(family.name)});
+    }
+  }
+  return known;
 }
 
 bool ChooseLogin(const LoginVariables& variables, std::string_view file_content, BasicLogin& login,

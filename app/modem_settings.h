@@ -29,8 +29,13 @@ struct ModelName {
 // it names none.
 bool ChooseFamily(std::string_view value, const std::vector<ModelName>& known, std::string& family);
 
-// |known| for an error text: "a, b, c".
+// |known| for an error text: each family's name, then in parentheses its
+// models that are not its name.
 std::string KnownNamesText(const std::vector<ModelName>& known);
+
+// Every name the program knows: the built-in pages' family, then each
+// family's name and models, in the order detection tries them.
+std::vector<ModelName> KnownModelNames();
 
 // What the login variables hold; a variable that is unset is null.
 struct LoginVariables {

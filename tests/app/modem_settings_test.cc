@@ -28,7 +28,30 @@ TEST(ModemSettingsTest, AModelOrFamilyInAnyCase) {
     EXPECT_EQ(ChooseFamily(c.value, kKnown, family), c.family != nullptr);
     EXPECT_EQ(family, c.family != nullptr ? c.family : "unchanged");
   }
-  EXPECT_EQ(KnownNamesText(kKnown), "cgi-status, sb8200, tc4400, TC4400AM, c3700, C7000v2");
+  EXPECT_EQ(KnownNamesText(kKnown), "cgi-status, sb8200, tc4400 (TC4400AM), c3700 (C7000v2)");
+}
+
+TEST(ModemSettingsTest, EveryFamilyAndModelIsKnown) {
+  const std::vector<ModelName> known = KnownModelNames();
+  const struct {
+    const char* name;
+    const char* family;
+  } cases[] = {
+      {"cgi-status", "cgi-status"}, {"sb6141", "sb6141"}, {"SB6183", "sb6183"},
+      {"sb6190", "sb6190"},         {"sb8200", "sb8200"}, {"cm820b", "cm820b"},
+      {"TM1602A", "cm820b"},        {"tc4400", "tc4400"}, {"tc4400am", "tc4400"},
+      {"CM600", "cm600"},           {"c3700", "c3700"},   {"C7000V2", "c3700"},
+      {"cm1200", "c3700"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string family;
+    EXPECT_TRUE(ChooseFamily(c.name, known, family));
+    EXPECT_EQ(family, c.family);
+  }
+  EXPECT_EQ(KnownNamesText(known).rfind("cgi-status, sb6141, sb6183, sb6190, sb8200, cm820b", 0),
+            0u)
+      << KnownNamesText(known);
 }
 
 TEST(ModemSettingsTest, UserAndPassword) {
