@@ -9,63 +9,11 @@
 
 #include "modem/families/families.h"
 #include "page_files.h"
+#include "tests/run/fake_modem.h"
 
 namespace {
 
 const char kHost[] = "127.0.0.1:8080";
-
-// A modem by path: a page, a Basic challenge, or 404 for anything else;
-// silent when |silent|. Counts requests, and those that carried credentials.
-class FakeModem : public Fetcher {
- public:
-  struct Answer {
-    int status;
-    std::string body;
-    bool challenge;
-  };
-
-  FetchResult FetchPage(const std::string& url, ByteBuffer& buffer, Deadline) override {
-    requested.push_back(url);
-    FetchResult result;
-    if (silent) {
-      result.error = "Connection refused";
-      return result;
-    }
-    const auto it = answers.find(url.substr(url.find('/', 7)));
-    const Answer answer = it != answers.end() ? it->second : Answer{404, "Not Found", false};
-    result.responded = true;
-    result.http_status = answer.status;
-    result.asks_for_basic_login = answer.challenge;
-    buffer.insert(buffer.end(), answer.body.begin(), answer.body.end());
-    result.bytes = answer.body.size();
-    return result;
-  }
-  FetchResult FetchPageWithLogin(const std::string& url, const BasicLogin&, ByteBuffer& buffer,
-                                 Deadline deadline) override {
-    ++with_login;
-    return FetchPage(url, buffer, deadline);
-  }
-
-  // Serves |family|'s page at its path, as the modem does to a request
-  // without credentials.
-  void Serve(const std::string& family, bool challenge) {
-    const Family* served = FindFamily(family);
-    ASSERT_NE(served, nullptr) << family;
-    const std::string path(served->paths.front());
-    if (challenge) {
-      answers[path] = {401, "<html><title>401 Unauthorized</title></html>", true};
-    } else {
-      const std::string_view page = PageBody(family + path);
-      ASSERT_FALSE(page.empty()) << family + path;
-      answers[path] = {200, std::string(page), false};
-    }
-  }
-
-  std::map<std::string, Answer> answers;
-  bool silent = false;
-  std::vector<std::string> requested;
-  int with_login = 0;
-};
 
 Deadline Later() { return std::chrono::steady_clock::now() + std::chrono::seconds(10); }
 
@@ -94,7 +42,7 @@ TEST(DetectFamilyTest, EachFamilyFoundByItsPageOrItsLogin) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.served ? c.served : "nothing") + (c.challenge ? " (401)" : ""));
     FakeModem modem;
-    if (c.served != nullptr) modem.Serve(c.served, c.challenge);
+    if (c.served != nullptr) modem.Serve(c.served, c.challenge ? "s3cret" : "");
     const Detection detection = DetectFamily(modem, kHost, Later(), {}, AllFamilies());
     EXPECT_EQ(detection.family != nullptr ? std::string(detection.family->name) : "none",
               c.found != nullptr ? c.found : "none");
@@ -119,7 +67,7 @@ TEST(DetectFamilyTest, EachFamilyFoundByItsPageOrItsLogin) {
 
 TEST(DetectFamilyTest, NeverFetchesAPageTwice) {
   FakeModem modem;
-  modem.Serve("c3700", true);
+  modem.Serve("c3700", "s3cret");
   // The run already had two of the paths: a 404, and another family's page
   // is its page there.
   std::vector<FetchedPage> seen(2);
@@ -156,7 +104,7 @@ TEST(DetectFamilyTest, StopsWhenNobodyAnswersOrTimeIsUp) {
   EXPECT_EQ(silent.requested.size(), 1u);
 
   FakeModem late;
-  late.Serve("c3700", false);
+  late.Serve("c3700");
   detection = DetectFamily(late, kHost, std::chrono::steady_clock::now(), {}, AllFamilies());
   EXPECT_EQ(detection.family, nullptr);
   EXPECT_TRUE(late.requested.empty());
@@ -166,9 +114,9 @@ TEST(DetectFamilyTest, AChallengeTellsOnlyAFamilyThatAsksThere) {
   // A 401 where no family asks for a login, or a page that is not the
   // family's, tells nothing.
   FakeModem modem;
-  modem.answers["/cmSignalData.htm"] = {401, "", true};
-  modem.answers["/RgConnect.asp"] = {200, "<html><title>Login</title></html>", false};
-  modem.answers["/cmconnectionstatus.html"] = {401, "", false};  // no Basic challenge
+  modem.answers["/cmSignalData.htm"] = {401, "", true, ""};
+  modem.answers["/RgConnect.asp"] = {200, "<html><title>Login</title></html>", false, ""};
+  modem.answers["/cmconnectionstatus.html"] = {401, "", false, ""};  // no Basic challenge
   const Detection detection = DetectFamily(modem, kHost, Later(), {}, AllFamilies());
   EXPECT_EQ(detection.family, nullptr);
   EXPECT_EQ(modem.requested.size(), 7u);
