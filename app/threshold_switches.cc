@@ -1,12 +1,13 @@
 #include "app/threshold_switches.h"
 
+#include <charconv>
 #include <string_view>
 
 namespace {
 
 constexpr char kThresholdNames[] =
     "-TXWARN, -TXCRIT, -RXWARN, -RXCRIT, -MERWARN, -MERCRIT, -UNCORRWARN, -UNCORRCRIT, "
-    "-T3WARN, -T3CRIT, -T4WARN, -T4CRIT";
+    "-T3WARN, -T3CRIT, -T4WARN, -T4CRIT, -WINDOW";
 
 // The range a threshold parameter's name sets; null for any other name.
 AlertRange* RangeNamed(std::string_view name, CheckThresholds& thresholds) {
@@ -34,6 +35,20 @@ AlertRange* RangeNamed(std::string_view name, CheckThresholds& thresholds) {
   return nullptr;
 }
 
+// -WINDOW=minutes: whole minutes from 1 to the longest window the history
+// keeps.
+bool ParseWindow(std::string_view text, int& minutes, std::string& why) {
+  int parsed = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size() || parsed < 1 ||
+      parsed > kLongestWindowMinutes) {
+    why = "the window is whole minutes from 1 to " + std::to_string(kLongestWindowMinutes);
+    return false;
+  }
+  minutes = parsed;
+  return true;
+}
+
 }  // namespace
 
 bool ParseCheckThresholds(const Parameters& parameters, CheckThresholds& thresholds,
@@ -45,6 +60,18 @@ bool ParseCheckThresholds(const Parameters& parameters, CheckThresholds& thresho
     const std::size_t equals = text.find('=');
     const std::string_view name =
         text.substr(1, equals == std::string_view::npos ? std::string_view::npos : equals - 1);
+    if (SameTextIgnoringCase(name, "WINDOW")) {
+      std::string why;
+      if (equals == std::string_view::npos) {
+        error = parameter + ": the window needs =minutes";
+        return false;
+      }
+      if (!ParseWindow(text.substr(equals + 1), parsed.window_minutes, why)) {
+        error = parameter + ": " + why;
+        return false;
+      }
+      continue;
+    }
     AlertRange* range = RangeNamed(name, parsed);
     if (equals == std::string_view::npos) {
       // Other switches go their own way; a threshold's name alone is a

@@ -30,15 +30,19 @@ std::string UsageText() {
              "  -TXWARN=35:51   -TXCRIT=30:54     TX, dBmV\n"
              "  -RXWARN=-7:7    -RXCRIT=-15:15    RX, dBmV\n"
              "  -MERWARN=33:    -MERCRIT=30:      MER, dB (these three on each channel too)\n"
-             "  -UNCORRWARN=10  -UNCORRCRIT=100   uncorrectable codewords a minute\n"
-             "  -T3WARN=0       -T3CRIT=~:        T3 timeouts since the last run\n"
-             "  -T4WARN=~:      -T4CRIT=0         T4 timeouts since the last run\n"
+             "  -UNCORRWARN=10  -UNCORRCRIT=100   uncorrectable codewords a minute in the window\n"
+             "  -T3WARN=0       -T3CRIT=~:        T3 timeouts in the window\n"
+             "  -T4WARN=~:      -T4CRIT=0         T4 timeouts in the window\n"
+             "  -WINDOW=15      counter growth is judged over the last N minutes (1 to 60),\n"
+             "                  from the history every run that reads a page adds to\n"
              "Environment:\n"
              "  MODEMPROBE_MODEM    host or host:port of the modem (built in: ") +
          BuiltInModemAddress() +
          ")\n"
          "  MODEMPROBE_TIMEOUT  seconds the whole run may take (default 10)\n"
-         "A page that fails within 11 minutes of a good one reports the stored readings.\n"
+         "A failed page reports its stored readings while either page was read within\n"
+         "11 minutes; -PROMETHEUS serves them only while their own page was.\n"
+         "A store that cannot be written is WARNING for -CHECK: no bridge, no growth judged.\n"
          "  --help, -h, /?  this text;  --version  the version\n";
 }
 

@@ -19,6 +19,7 @@ if(NOT WIN32)
   install(FILES ${manual_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES ${PROJECT_SOURCE_DIR}/examples/mrtg/modemprobe.cfg
                 ${PROJECT_SOURCE_DIR}/examples/prometheus/modemprobe.cron
+                ${PROJECT_SOURCE_DIR}/examples/prometheus/modemprobe.rules.yml
           DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
   install(FILES ${PROJECT_SOURCE_DIR}/examples/nagios/modemprobe.cfg
           DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples/nagios)
@@ -53,13 +54,17 @@ else()
   set(CPACK_DEBIAN_PACKAGE_SECTION net)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   set(CPACK_DEBIAN_PACKAGE_SUGGESTS mrtg)
-  # dpkg-shlibdeps derives the exact library versions from the binary; the
-  # fixed list stands in where it is missing.
+  # dpkg-shlibdeps derives the exact library versions from the binary and
+  # adds them to the list; the fixed list stands in where it is missing. The
+  # libcurl the probe needs is named in either case: the symbols show no
+  # option (CURLOPT_QUICK_EXIT) the deadline relies on.
+  set(MODEMPROBE_CURL_DEPENDENCY "libcurl4 (>= ${MODEMPROBE_MINIMUM_CURL})")
   find_program(MODEMPROBE_DPKG_SHLIBDEPS dpkg-shlibdeps)
   if(MODEMPROBE_DPKG_SHLIBDEPS)
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS "${MODEMPROBE_CURL_DEPENDENCY}")
   else()
-    set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libcurl4, libgcc-s1, libstdc++6")
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, ${MODEMPROBE_CURL_DEPENDENCY}, libgcc-s1, libstdc++6")
   endif()
 endif()
 

@@ -129,3 +129,16 @@ std::string RangeText(const AlertRange& range) {
   if (range.end != kInfinity) text += PlainDecimal(range.end);
   return text;
 }
+
+std::string BreachText(const AlertRange& range) {
+  AlertRange bounds = range;
+  bounds.alert_inside = false;
+  if (range.alert_inside) return "inside " + RangeText(bounds);
+  // Counts and rates are never below 0: a range from 0 alerts above its end.
+  const bool open_below = range.start == -kInfinity || range.start == 0;
+  if (open_below && range.end != kInfinity) return "above " + PlainDecimal(range.end);
+  if (range.start != -kInfinity && range.end == kInfinity) {
+    return "below " + PlainDecimal(range.start);
+  }
+  return "outside " + RangeText(bounds);
+}

@@ -24,3 +24,7 @@ bool RangeAlerts(const AlertRange& range, double value);
 // The range written back in its shortest form, for performance data and
 // messages: "35:51", "33:", "~:54", "7" for 0:7, "@10:20".
 std::string RangeText(const AlertRange& range);
+
+// Which way a value set off |range|, as a person says it: "above 7" (0:7 or
+// ~:7), "below 33" (33:), "outside 30:54", "inside 10:20" (@10:20).
+std::string BreachText(const AlertRange& range);

@@ -28,12 +28,14 @@ const char* StateWord(int state) {
 }
 
 // Text from outside (the HTTP client's words, a parameter) made fit for the
-// status line: a '|' would start the performance data there, and a line end
-// would end the line.
+// status line: a '|' would start the performance data there, a line end
+// would end the line, and Nagios rewrites a ';' to ':'.
 std::string PluginText(std::string text) {
   for (char& c : text) {
     if (c == '|') {
       c = '/';
+    } else if (c == ';') {
+      c = ',';
     } else if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
       c = ' ';
     }
@@ -51,9 +53,6 @@ struct CheckedReading {
   const ReadingThresholds& thresholds;
 };
 
-// The bridge's window in seconds.
-constexpr double kFreshSeconds = static_cast<double>(FreshnessWindow * kSecondsPerDay);
-
 // Adds |checked| to the status text and the performance data; returns its
 // state.
 int CheckReading(const CheckedReading& checked, std::vector<std::string>& texts,
@@ -61,10 +60,10 @@ int CheckReading(const CheckedReading& checked, std::vector<std::string>& texts,
   const ReadingRecord& reading = checked.reading;
   std::string text = std::string(checked.name) + " ";
   // A good upstream page lets older downstream readings stand in for the
-  // four-line report; the check counts a stored reading only while its own
-  // page was read within the bridge's window.
+  // four-line report; the check counts a stored reading only while the run
+  // holds it current (its own page read within the bridge's window).
   const std::optional<double> age = ReadingAge(reading, checked.page);
-  if (reading.source == ReadingSource::kStored && !(age && *age < kFreshSeconds)) {
+  if (reading.source == ReadingSource::kStored && !reading.current) {
     text += "missing (";
     if (age) {
       text += std::string("the ") + checked.page_name + " page has not been read for " +
@@ -94,10 +93,11 @@ int CheckReading(const CheckedReading& checked, std::vector<std::string>& texts,
   text += value + " " + checked.unit;
   std::vector<std::string> notes;
   if (reading.source == ReadingSource::kStored) {
-    notes.push_back("stored; last good page " + std::to_string(std::llround(*age)) + " s ago");
+    notes.push_back("stored, last good page " + std::to_string(std::llround(age.value_or(0))) +
+                    " s ago");
   }
   if (state != kCheckOk) notes.push_back(RangeNote(state, checked.thresholds));
-  for (std::size_t i = 0; i < notes.size(); ++i) text += (i == 0 ? " (" : "; ") + notes[i];
+  for (std::size_t i = 0; i < notes.size(); ++i) text += (i == 0 ? " (" : ", ") + notes[i];
   if (!notes.empty()) text += ")";
   texts.push_back(text);
 
@@ -157,13 +157,14 @@ CheckOutcome CheckReport(const RunRecord& record, const CheckThresholds& thresho
   performance.insert(performance.end(), health.performance.begin(), health.performance.end());
 
   std::string line = std::string("MODEM ") + StateWord(state) + " - " + Joined(texts, ", ");
-  if (!findings.empty()) line += "; " + Joined(findings, "; ");
+  // No ';' anywhere in the status text: Nagios rewrites it to ':'.
+  if (!findings.empty()) line += ", " + Joined(findings, ", ");
   // Why a reading is stored or missing: its page could not be read.
   const std::pair<const char*, const PageRecord*> pages[] = {{"upstream", &record.upstream},
                                                              {"downstream", &record.downstream}};
   for (const auto& [name, page] : pages) {
     if (!page->read) {
-      line += std::string("; ") + name + " page not read: " + PluginText(PageError(*page));
+      line += std::string(", ") + name + " page not read: " + PluginText(PageError(*page));
     }
   }
   // A missing reading has no value to give; it is left out rather than

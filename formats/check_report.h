@@ -24,12 +24,14 @@ struct CheckThresholds {
   ReadingThresholds tx;
   ReadingThresholds rx;
   ReadingThresholds mer;
-  // On growth since the previous run: uncorrectable codewords (Post RS) per
+  // On growth in the window: uncorrectable codewords (Post RS) per
   // minute, summed over the downstream channels; T3 and T4 timeouts, summed
   // over the upstream channels.
   ReadingThresholds uncorrectable;
   ReadingThresholds t3;
   ReadingThresholds t4;
+  // The growth judged is that of the last so many minutes.
+  int window_minutes = kDefaultWindowMinutes;
 };
 
 // Commonly cited DOCSIS 3.0 figures: TX 35:51 / 30:54 dBmV, RX -7:7 /

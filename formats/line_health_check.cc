@@ -6,8 +6,9 @@
 #include <cstdint>
 #include <optional>
 
+#include "formats/alert_range.h"
 #include "formats/number_text.h"
-#include "run/counter_growth.h"
+#include "run/counter_window.h"
 
 namespace {
 
@@ -33,6 +34,8 @@ void JudgeChannels(const RunRecord& record, const CheckThresholds& thresholds,
                    std::vector<HealthFinding>& findings) {
   const std::vector<UpstreamChannel>& up = record.upstream_channels.channels;
   for (std::size_t i = 0; i < up.size(); ++i) {
+    // A channel the page marks unlocked transmits nothing worth a range.
+    if (up[i].locked == false) continue;
     JudgeLevel(ChannelName("upstream", up[i].channel_id, i), "TX", "dBmV", up[i].tx_dbmv,
                thresholds.tx, findings);
   }
@@ -77,44 +80,93 @@ void JudgeGrowth(const std::string& what, double value, const std::string& value
   findings.push_back({state, what + " " + value_text + " (" + RangeNote(state, thresholds) + ")"});
 }
 
+// " on upstream channels 2, 5": where |counter| grew.
+std::string WhereGrown(const char* page, const WindowGrowth& window, Counter counter) {
+  const std::vector<ChannelKey> channels = ChannelsThatGrew(window, counter);
+  if (channels.empty()) return "";
+  std::string text =
+      std::string(" on ") + page + (channels.size() == 1 ? " channel " : " channels ");
+  for (std::size_t i = 0; i < channels.size(); ++i) {
+    text += (i == 0 ? "" : ", ") + std::to_string(channels[i].id);
+  }
+  return text;
+}
+
+std::string InTheLast(double minutes) { return " in the last " + PlainDecimal(minutes) + " min"; }
+
+// Whether the page's history can be judged; a warning when it could not
+// be kept.
+bool Judgeable(const PageRecord& page, const GrowthRecord& growth,
+               std::vector<HealthFinding>& findings) {
+  if (!page.save_error.empty()) {
+    const HealthFinding finding{kCheckWarning, page.save_error + ": no bridge, no growth judged"};
+    // Both pages fail alike; once is enough.
+    if (std::none_of(findings.begin(), findings.end(),
+                     [&](const HealthFinding& held) { return held.text == finding.text; })) {
+      findings.push_back(finding);
+    }
+    return false;
+  }
+  return growth.has_history;
+}
+
 void JudgeCounters(const RunRecord& record, const CheckThresholds& thresholds,
                    std::vector<HealthFinding>& findings, std::vector<std::string>& performance) {
-  const CounterGrowth& down = record.downstream_growth;
-  if (down.state == CounterGrowth::State::kReset) {
-    findings.push_back({kCheckOk, "downstream counters reset (the modem restarted)"});
-  } else if (down.state == CounterGrowth::State::kGrown && down.seconds > 0) {
-    // To the hundredth, as printed and judged.
-    const double per_minute =
-        std::round(static_cast<double>(down.growth[0]) / (down.seconds / 60) * 100) / 100;
-    const std::string rate = PlainDecimal(per_minute);
-    JudgeGrowth("uncorrectable codewords", per_minute, rate + " a minute", thresholds.uncorrectable,
-                findings);
-    performance.push_back("uncorrectable_per_minute=" + rate + ";" +
-                          RangeText(thresholds.uncorrectable.warning) + ";" +
-                          RangeText(thresholds.uncorrectable.critical));
+  const GrowthRecord& down = record.downstream_growth;
+  if (Judgeable(record.downstream, down, findings)) {
+    const WindowGrowth& window = down.window;
+    if (window.uncorrectable_per_minute) {
+      // To the hundredth, as printed and judged, over the minutes judged.
+      const double per_minute = std::round(*window.uncorrectable_per_minute * 100) / 100;
+      const std::string rate = PlainDecimal(per_minute);
+      JudgeGrowth("uncorrectable codewords", per_minute,
+                  rate + " a minute" + WhereGrown("downstream", window, Counter::kPostRsErrors) +
+                      InTheLast(std::round(window.span_seconds / 6) / 10),
+                  thresholds.uncorrectable, findings);
+      performance.push_back("uncorrectable_per_minute=" + rate + ";" +
+                            RangeText(thresholds.uncorrectable.warning) + ";" +
+                            RangeText(thresholds.uncorrectable.critical));
+    } else if (window.steps > 0) {
+      // A first sample has nothing to compare yet: nothing to say either.
+      findings.push_back({kCheckOk, "less than a minute of downstream samples" +
+                                        InTheLast(window.window_minutes) +
+                                        ": uncorrectable codewords not judged"});
+    }
   }
 
-  const CounterGrowth& up = record.upstream_growth;
-  if (up.state == CounterGrowth::State::kReset) {
-    findings.push_back({kCheckOk, "upstream counters reset (the modem restarted)"});
-  } else if (up.state == CounterGrowth::State::kGrown) {
+  const GrowthRecord& up = record.upstream_growth;
+  if (Judgeable(record.upstream, up, findings)) {
     const struct {
       const char* name;
-      std::uint64_t growth;
+      Counter counter;
       const ReadingThresholds& thresholds;
-    } timeouts[] = {{"T3 timeouts", up.growth[0], thresholds.t3},
-                    {"T4 timeouts", up.growth[1], thresholds.t4}};
+    } timeouts[] = {{"T3 timeouts", Counter::kT3Timeouts, thresholds.t3},
+                    {"T4 timeouts", Counter::kT4Timeouts, thresholds.t4}};
     for (const auto& timeout : timeouts) {
-      JudgeGrowth(timeout.name, static_cast<double>(timeout.growth),
-                  "+" + std::to_string(timeout.growth) + " since the last run", timeout.thresholds,
-                  findings);
+      const std::uint64_t growth = TotalGrowth(up.window, timeout.counter);
+      JudgeGrowth(timeout.name, static_cast<double>(growth),
+                  "+" + std::to_string(growth) +
+                      WhereGrown("upstream", up.window, timeout.counter) +
+                      InTheLast(up.window.window_minutes),
+                  timeout.thresholds, findings);
+    }
+  }
+
+  // A restart changes no state: what it cost shows in the levels and locks.
+  const std::pair<const PageRecord*, const GrowthRecord*> pages[] = {{&record.upstream, &up},
+                                                                     {&record.downstream, &down}};
+  for (const auto& [page, growth] : pages) {
+    if (page->save_error.empty() && growth->has_history && growth->window.restarted) {
+      findings.push_back(
+          {kCheckOk, "the modem restarted" + InTheLast(growth->window.window_minutes)});
+      break;
     }
   }
 }
 
 // A counter summed over the channels that hold it; none when none does.
-template <typename Channel, typename Counter>
-std::optional<std::uint64_t> Sum(const std::vector<Channel>& channels, Counter counter) {
+template <typename Channel, typename Field>
+std::optional<std::uint64_t> Sum(const std::vector<Channel>& channels, Field counter) {
   std::optional<std::uint64_t> sum;
   for (const Channel& channel : channels) {
     const std::optional<std::uint64_t> value = counter(channel);
@@ -142,11 +194,9 @@ void AddCounterSums(const RunRecord& record, std::vector<std::string>& performan
 double PrintedValue(Reading value) { return ReadBack(ShortestDecimal(value), value); }
 
 std::string RangeNote(int state, const ReadingThresholds& thresholds) {
-  AlertRange range = state == kCheckCritical ? thresholds.critical : thresholds.warning;
-  const char* side = range.alert_inside ? "inside " : "outside ";
-  range.alert_inside = false;
-  return std::string(state == kCheckCritical ? "critical: " : "warning: ") + side +
-         RangeText(range);
+  const bool critical = state == kCheckCritical;
+  return std::string(critical ? "critical: " : "warning: ") +
+         BreachText(critical ? thresholds.critical : thresholds.warning);
 }
 
 LineHealth CheckLineHealth(const RunRecord& record, const CheckThresholds& thresholds) {

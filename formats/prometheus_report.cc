@@ -120,7 +120,9 @@ std::vector<std::string> PrometheusReport(const RunRecord& record) {
   };
   for (const ReadingGauge& gauge : readings) {
     AddFamily(gauge.name, gauge.help, lines);
-    if (HasReading(gauge.reading)) {
+    // A stored reading whose own page is older than the bridge's window is
+    // no longer the line's state: only its page's age series stays.
+    if (HasReading(gauge.reading) && gauge.reading.current) {
       lines.push_back(std::string(gauge.name) + " " + ShortestDecimal(gauge.reading.value));
     }
   }

@@ -1,5 +1,6 @@
 #include "formats/verbose_report.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -61,10 +62,42 @@ std::string ChannelLine(const UpstreamChannel& channel, std::size_t column) {
   return line;
 }
 
+const char* CounterName(Counter counter) {
+  switch (counter) {
+    case Counter::kT3Timeouts:
+      return "T3";
+    case Counter::kT4Timeouts:
+      return "T4";
+    case Counter::kPostRsErrors:
+      return "Post RS";
+    case Counter::kPreRsErrors:
+      break;
+  }
+  return "Pre RS";
+}
+
+// The page's counter history and the growth judged in the window.
+std::string HistoryLine(const GrowthRecord& growth) {
+  const WindowGrowth& window = growth.window;
+  std::string line =
+      "counter history " + growth.value_name + ": " + std::to_string(growth.samples) +
+      " samples over " + SecondsText(growth.history_seconds) + " s; in the last " +
+      std::to_string(window.window_minutes) + " min " + std::to_string(window.steps) +
+      " steps over " + SecondsText(window.span_seconds) + " s";
+  if (window.restarted) line += ", the modem restarted";
+  if (window.growth.empty()) return line + ": no growth";
+  for (std::size_t i = 0; i < window.growth.size(); ++i) {
+    const CounterGrowth& grown = window.growth[i];
+    line += std::string(i == 0 ? ": " : ", ") + CounterName(grown.counter) + " +" +
+            std::to_string(grown.amount) + " on channel " + std::to_string(grown.channel.id);
+  }
+  return line;
+}
+
 // A line per channel, what was dropped, and how the counters grew.
 template <typename Channel>
 void DescribeChannels(const std::string& prefix, const ChannelTable<Channel>& table,
-                      const CounterGrowth& growth, const char* counters[2],
+                      const PageRecord& page, const GrowthRecord& growth,
                       std::vector<std::string>& lines) {
   for (std::size_t i = 0; i < table.channels.size(); ++i) {
     lines.push_back(prefix + ChannelLine(table.channels[i], i));
@@ -73,21 +106,16 @@ void DescribeChannels(const std::string& prefix, const ChannelTable<Channel>& ta
     lines.push_back(prefix + std::to_string(table.dropped_columns) + " columns past the first " +
                     std::to_string(kMaxChannelsPerPage) + " dropped");
   }
-  switch (growth.state) {
-    case CounterGrowth::State::kNoCounters:
-      break;
-    case CounterGrowth::State::kNoBaseline:
-      lines.push_back(prefix + "no counters of an earlier run to compare");
-      break;
-    case CounterGrowth::State::kReset:
-      lines.push_back(prefix + "counters reset since the last run (the modem restarted)");
-      break;
-    case CounterGrowth::State::kGrown:
-      lines.push_back(prefix + "since the last run " +
-                      SecondsText(growth.seconds > 0 ? growth.seconds : 0) +
-                      " s ago: " + counters[0] + " +" + std::to_string(growth.growth[0]) + ", " +
-                      counters[1] + " +" + std::to_string(growth.growth[1]));
-      break;
+  if (table.repeated_keys > 0) {
+    lines.push_back(prefix + std::to_string(table.repeated_keys) +
+                    (table.repeated_keys == 1
+                         ? " channel dropped: its id and frequency repeat"
+                         : " channels dropped: their ids and frequencies repeat") +
+                    " an earlier channel's");
+  }
+  // A history that could not be saved is not one to tell.
+  if (growth.has_history && page.failed_saves.empty()) {
+    lines.push_back(prefix + HistoryLine(growth));
   }
 }
 
@@ -102,14 +130,26 @@ void DescribePage(const char* name, const PageRecord& page,
                        " s";
     if (!fetch.error.empty()) line += " (" + fetch.error + ")";
     lines.push_back(line);
+    if (!fetch.whole) lines.push_back(prefix + "the body is not whole: no channels taken from it");
   } else {
     lines.push_back(prefix + "no response after " + SecondsText(fetch.seconds) +
                     " s: " + fetch.error);
   }
+  if (!fetch.deadline_gap.empty()) lines.push_back(prefix + fetch.deadline_gap);
   for (const NamedReading& named : readings) lines.push_back(prefix + ReadingLine(named));
 
   if (page.read) {
-    lines.push_back(prefix + "read; its readings are stored");
+    std::string line = prefix + "read; ";
+    if (page.failed_saves.empty()) {
+      line += "its readings are stored";
+    } else {
+      line += "saving";
+      for (std::size_t i = 0; i < page.failed_saves.size(); ++i) {
+        line += (i == 0 ? " " : ", ") + page.failed_saves[i];
+      }
+      line += " failed: " + page.save_error;
+    }
+    lines.push_back(line);
     return;
   }
   // The fetch line above already gave the client's reason.
@@ -135,8 +175,31 @@ void DescribePage(const char* name, const PageRecord& page,
     if (bridge.fresh && renewed_by_other_page) {
       line += ", kept fresh by the other page, read " + SecondsText(bridge.age_seconds) + " s ago";
     }
+    const bool current =
+        std::all_of(readings.begin(), readings.end(),
+                    [](const NamedReading& named) { return named.reading.current; });
+    if (bridge.fresh && !current) line += ", for the MRTG reports only";
   }
   lines.push_back(line);
+}
+
+// Page text goes to a terminal: its control bytes (but tab) are written as
+// \xHH, so a page cannot send escape sequences.
+std::string Escaped(const std::string& line) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string text;
+  text.reserve(line.size());
+  for (const char c : line) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte < 0x20 && byte != '\t') || byte == 0x7f) {
+      text += "\\x";
+      text += kHex[byte >> 4];
+      text += kHex[byte & 0xf];
+    } else {
+      text += c;
+    }
+  }
+  return text;
 }
 
 }  // namespace
@@ -145,13 +208,12 @@ std::vector<std::string> VerboseLines(const RunRecord& record) {
   std::vector<std::string> lines;
   lines.push_back(std::string(kPrefix) + "store: " + record.store_location);
   DescribePage("upstream", record.upstream, {{"TX", "dBmV", record.tx}}, lines);
-  const char* timeouts[2] = {"T3", "T4"};
-  DescribeChannels(std::string(kPrefix) + "upstream: ", record.upstream_channels,
-                   record.upstream_growth, timeouts, lines);
+  DescribeChannels(std::string(kPrefix) + "upstream: ", record.upstream_channels, record.upstream,
+                   record.upstream_growth, lines);
   DescribePage("downstream", record.downstream,
                {{"RX", "dBmV", record.rx}, {"MER", "dB", record.mer}}, lines);
-  const char* errors[2] = {"Post RS", "Pre RS"};
   DescribeChannels(std::string(kPrefix) + "downstream: ", record.downstream_channels,
-                   record.downstream_growth, errors, lines);
+                   record.downstream, record.downstream_growth, lines);
+  for (std::string& line : lines) line = Escaped(line);
   return lines;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <string_view>
+#include <utility>
 
 #include "modem/ascii_text.h"
 #include "modem/readers.h"
@@ -13,10 +14,6 @@ constexpr std::size_t kNotFound = std::u16string_view::npos;
 constexpr std::u16string_view kDataCell = u"<td>";
 constexpr std::u16string_view kCellEnd = u"</";
 constexpr std::u16string_view kHertz = u"hz";
-
-// TakeCell reads the cell text after the first four characters of the
-// trimmed line.
-constexpr std::size_t kCellTextStart = 4;
 
 // Room for the channels of a DOCSIS 3.0 modem from the start.
 constexpr std::size_t kTypicalChannels = 32;
@@ -113,15 +110,17 @@ LineTags FindTags(std::u16string_view line) {
   return tags;
 }
 
-// The text of the line's cell: after its tag up to the next closing tag or
-// the end of the line, blanks trimmed.
-std::u16string_view CellText(std::u16string_view line, const LineTags& tags) {
+// The text of the line's cell: after its tag up to its closing tag, blanks
+// trimmed. A cell cut off before its closing tag (a body that ended there)
+// has none: "<td>123" may be the start of 123456.
+std::optional<std::u16string_view> CellText(std::u16string_view line, const LineTags& tags) {
   const std::size_t open_end = tags.plain_data_cell ? tags.cell + 3 : line.find(u'>', tags.cell);
-  if (open_end == kNotFound) return {};
+  if (open_end == kNotFound) return std::nullopt;
   const std::size_t begin = open_end + 1;
   const std::size_t end = tags.cell_end != kNotFound && tags.cell_end >= begin
                               ? tags.cell_end
-                              : std::min(line.find(kCellEnd, begin), line.size());
+                              : line.find(kCellEnd, begin);
+  if (end == kNotFound) return std::nullopt;
   return Trim(line.substr(begin, end - begin));
 }
 
@@ -155,9 +154,11 @@ std::optional<std::uint64_t> WholeNumber(std::u16string_view text, char decimal_
   return value;
 }
 
+// "Locked", "LOCKED", "Locked (QAM256)": locked. Anything else is not.
 std::optional<bool> LockOf(std::u16string_view text) {
+  constexpr std::u16string_view kLocked = u"locked";
   if (IsPlaceholder(text)) return std::nullopt;
-  return EqualsIgnoringCase(text, u"locked");
+  return EqualsIgnoringCase(text.substr(0, kLocked.size()), kLocked);
 }
 
 std::string ToUtf8(std::u16string_view text) {
@@ -192,27 +193,15 @@ class CellReader {
  public:
   explicit CellReader(char decimal_separator) : decimal_separator_(decimal_separator) {}
 
-  // The value the averages take from this cell line, through the same
-  // TakeCell, given the cell text alone; nothing where they skip it. The
-  // caller has ruled out "n/a".
+  // The value the averages take from this cell line, by their own cell
+  // rule; nothing where they skip it. The caller has ruled out "n/a".
   std::optional<Reading> ReadingOf(std::u16string_view line, const LineTags& tags) {
     // The averages take any line holding "<td>".
     if (!tags.plain_data_cell && !ContainsIgnoringCase(line, kDataCell)) return std::nullopt;
-    // The text starts four characters into the trimmed line; blanks are no
-    // '<', so the line's first "</" is the trimmed line's.
-    std::size_t begin = 0;
-    while (begin < line.size() && line[begin] <= u' ') ++begin;
-    const std::size_t end = tags.cell_end;
-    if (end == kNotFound) return std::nullopt;
-    const std::size_t text_begin = std::min(begin + kCellTextStart, end);
-    prepared_.resize(kDataCell.size() + (end - text_begin) + kCellEnd.size());
-    kDataCell.copy(&prepared_[0], kDataCell.size());
-    std::transform(line.begin() + text_begin, line.begin() + end, &prepared_[kDataCell.size()],
-                   ToLowerAscii);
-    kCellEnd.copy(&prepared_[prepared_.size() - kCellEnd.size()], kCellEnd.size());
+    Extended number = 0;
+    if (!CellNumber(Trim(line), buffer_, decimal_separator_, number)) return std::nullopt;
     Reading value = 0;
-    std::int32_t count = 0;
-    if (!TakeCell(prepared_, value, count, decimal_separator_)) return std::nullopt;
+    if (!AddToSum(value, number)) return std::nullopt;
     return value;
   }
 
@@ -226,7 +215,7 @@ class CellReader {
 
  private:
   char decimal_separator_;
-  std::u16string prepared_;
+  std::u16string buffer_;
 };
 
 // Stores a cell of a row both pages have; false for any other row.
@@ -249,6 +238,34 @@ bool StoreCommonCell(Channel& channel, Row row, std::u16string_view text,
     default:
       return false;
   }
+}
+
+// Keeps the channels of a table whose rows name them (an id or a frequency
+// row): a column with neither id nor frequency (0 or empty) is an unused
+// slot, and where the page gives frequencies an unlocked column without one
+// is an empty tuner; neither is a channel. The first channel of each key
+// (id, frequency) stands; the repeats are dropped and counted, so no report
+// holds one key twice.
+template <typename Channel>
+void KeepChannels(ChannelTable<Channel>& table, bool has_frequencies) {
+  const auto number = [](const std::optional<std::uint64_t>& value) { return value.value_or(0); };
+  std::vector<Channel> kept;
+  kept.reserve(table.channels.size());
+  for (Channel& channel : table.channels) {
+    const std::uint64_t id = number(channel.channel_id);
+    const std::uint64_t frequency = number(channel.frequency_hz);
+    if (id == 0 && frequency == 0) continue;
+    if (has_frequencies && channel.locked == false && frequency == 0) continue;
+    const bool repeated = std::any_of(kept.begin(), kept.end(), [&](const Channel& earlier) {
+      return number(earlier.channel_id) == id && number(earlier.frequency_hz) == frequency;
+    });
+    if (repeated) {
+      ++table.repeated_keys;
+      continue;
+    }
+    kept.push_back(std::move(channel));
+  }
+  table.channels = std::move(kept);
 }
 
 // Follows the rows of the page's table line by line and hands every cell of
@@ -320,6 +337,12 @@ ChannelTable<Channel> ReadTable(const TextLines& lines, const RowHeader (&header
   }
 
   if (widest > kMaxChannelsPerPage) table.dropped_columns = widest - kMaxChannelsPerPage;
+  const auto has_row = [&](Row kind) {
+    return (rows_read & (1u << static_cast<unsigned>(kind))) != 0;
+  };
+  if (has_row(Row::kChannelId) || has_row(Row::kFrequency)) {
+    KeepChannels(table, has_row(Row::kFrequency));
+  }
   return table;
 }
 
@@ -334,7 +357,9 @@ ChannelTable<UpstreamChannel> ReadUpstreamChannels(const TextLines& lines, char 
           channel.tx_dbmv = reader.ReadingOf(line, tags);
           return;
         }
-        const std::u16string_view text = CellText(line, tags);
+        const std::optional<std::u16string_view> cell = CellText(line, tags);
+        if (!cell) return;
+        const std::u16string_view text = *cell;
         if (StoreCommonCell(channel, row, text, reader)) return;
         if (row >= Row::kT1Timeouts && row <= Row::kT4Timeouts) {
           const auto t = static_cast<unsigned>(row) - static_cast<unsigned>(Row::kT1Timeouts);
@@ -353,7 +378,9 @@ ChannelTable<DownstreamChannel> ReadDownstreamChannels(const TextLines& lines,
           (row == Row::kLevel ? channel.rx_dbmv : channel.mer_db) = reader.ReadingOf(line, tags);
           return;
         }
-        const std::u16string_view text = CellText(line, tags);
+        const std::optional<std::u16string_view> cell = CellText(line, tags);
+        if (!cell) return;
+        const std::u16string_view text = *cell;
         if (StoreCommonCell(channel, row, text, reader)) return;
         if (row == Row::kPreRsErrors) channel.pre_rs_errors = reader.CountOf(text);
         if (row == Row::kPostRsErrors) channel.post_rs_errors = reader.CountOf(text);

@@ -27,7 +27,8 @@ struct DownstreamChannel {
   ChannelKind kind = ChannelKind::kScQam;
   std::optional<std::uint64_t> channel_id;
   std::optional<std::uint64_t> frequency_hz;
-  // True when the cell says "Locked" (any case), false for any other text.
+  // True when the cell starts with "Locked" (any case, "Locked (QAM256)"),
+  // false for any other text.
   std::optional<bool> locked;
   // The cell's text in UTF-8.
   std::optional<std::string> modulation;
@@ -60,6 +61,8 @@ struct ChannelTable {
   std::vector<Channel> channels;
   // Columns of the widest known row past kMaxChannelsPerPage.
   std::size_t dropped_columns = 0;
+  // Channels dropped as their key (id, frequency) repeats an earlier one's.
+  std::size_t repeated_keys = 0;
 };
 
 // A row is found by its header cell, the first cell after "<tr>", holding a
@@ -72,7 +75,14 @@ struct ChannelTable {
 // without a value keeps its column. Counts are whole numbers ("12" or
 // "12.0"), the frequency in Hz may carry the unit; readings go through the
 // cell rule and number conversion of the averages (TakeCell), with the
-// user's |decimal_separator| besides the point.
+// user's |decimal_separator| besides the point. Any other cell counts only
+// with its closing tag: a body cut inside "<td>123456</td>" gives no 123.
+//
+// Where the page has an id or a frequency row, a channel is keyed by the
+// two (0 and empty alike): a column with neither is an unused slot and,
+// where the page has a frequency row, an unlocked column without a
+// frequency an empty tuner, both left out; of
+// channels with the same key only the first is kept (see repeated_keys).
 ChannelTable<UpstreamChannel> ReadUpstreamChannels(const TextLines& lines, char decimal_separator);
 ChannelTable<DownstreamChannel> ReadDownstreamChannels(const TextLines& lines,
                                                        char decimal_separator);

@@ -21,7 +21,8 @@ constexpr std::size_t kMaxBodyBytes = 1024 * 1024;
 // The moment a fetch gives up, whatever the modem is doing.
 using Deadline = std::chrono::steady_clock::time_point;
 
-// What one fetch saw. Only |responded| decides anything; the rest is told to
+// What one fetch saw. |responded| decides whether the page is read at all,
+// |whole| whether its channels and counters are taken; the rest is told to
 // the user.
 struct FetchResult {
   // A response arrived (its status is not examined), even when its body was
@@ -36,6 +37,12 @@ struct FetchResult {
   // The HTTP client's own words: why no response came, or why the body was
   // cut off; empty after a complete response.
   std::string error;
+  // The response's body arrived complete: no transfer error, no deadline, no
+  // cut at kMaxBodyBytes. A body cut anywhere may end inside a cell.
+  bool whole = false;
+  // What the deadline does not cover with this HTTP client, when it refused
+  // an option the deadline relies on; empty when it covers everything.
+  std::string deadline_gap;
   // The final response was a 401 whose WWW-Authenticate header asks for HTTP
   // Basic authentication: the page wants a user and password (or refused the
   // ones sent).

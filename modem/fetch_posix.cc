@@ -10,6 +10,11 @@
 
 #include "modem/fetch.h"
 
+// The deadline relies on CURLOPT_QUICK_EXIT; the build refuses older ones.
+#if LIBCURL_VERSION_NUM < 0x075700
+#error "libcurl 7.87 or later is required (CURLOPT_QUICK_EXIT)"
+#endif
+
 namespace {
 
 // A modem on the local network answers at once. The page's deadline is what
@@ -92,8 +97,9 @@ size_t OnBodyBytes(char* data, size_t size, size_t count, void* context) {
   return taken;
 }
 
-// The options every fetch shares, set once on the handle.
-void SetSharedOptions(CURL* handle) {
+// The options every fetch shares, set once on the handle. Returns what the
+// deadline does not cover when the library refuses an option it needs.
+std::string SetSharedOptions(CURL* handle) {
   curl_easy_setopt(handle, CURLOPT_USERAGENT, kUserAgent);
   // Signals belong to the program, not to a resolver timeout.
   curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
@@ -102,7 +108,12 @@ void SetSharedOptions(CURL* handle) {
   // of being waited for: the system resolver cannot be called off, and
   // waiting would keep the run well past its budget. The process ends soon
   // after and takes the lookup with it.
-  curl_easy_setopt(handle, CURLOPT_QUICK_EXIT, 1L);
+  std::string deadline_gap;
+  if (curl_easy_setopt(handle, CURLOPT_QUICK_EXIT, 1L) != CURLE_OK) {
+    deadline_gap =
+        "this libcurl refuses CURLOPT_QUICK_EXIT: a name lookup that never answers holds the run "
+        "past its deadline";
+  }
   curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, kAllowedProtocols);
   curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, kAllowedProtocols);
   curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
@@ -115,6 +126,7 @@ void SetSharedOptions(CURL* handle) {
   curl_easy_setopt(handle, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
   curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, OnHeaderLine);
   curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, OnBodyBytes);
+  return deadline_gap;
 }
 
 // Points the handle at one fetch's error text and transfer, and away from
@@ -173,12 +185,13 @@ class CurlFetcher : public Fetcher {
     // size.)
     if (!curl_) {
       curl_.reset(curl_easy_init());
-      if (curl_) SetSharedOptions(curl_.get());
+      if (curl_) deadline_gap_ = SetSharedOptions(curl_.get());
     }
     if (!curl_) {
       result.error = "cannot start the HTTP client";
       return result;
     }
+    result.deadline_gap = deadline_gap_;
     CURL* handle = curl_.get();
     // Room for the largest body up front: memory the body never reaches is
     // never touched, and growing would hold the old and the new copy at once.
@@ -213,6 +226,7 @@ class CurlFetcher : public Fetcher {
     long status = 0;
     curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
     result.responded = true;
+    result.whole = code == CURLE_OK && !transfer.cut_at_cap;
     result.http_status = static_cast<int>(status);
     result.bytes = transfer.Received();
     result.asks_for_basic_login = result.http_status == 401 && transfer.offers_basic;
@@ -220,6 +234,7 @@ class CurlFetcher : public Fetcher {
   }
 
   CurlHandle curl_;
+  std::string deadline_gap_;
 };
 
 }  // namespace

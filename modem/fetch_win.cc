@@ -306,6 +306,8 @@ class WinInetFetcher : public Fetcher {
       buffer.insert(buffer.end(), state->chunk, state->chunk + read);
     }
     result.bytes = buffer.size() - start;
+    // Every way out of the loop but the body's end sets an error.
+    result.whole = result.error.empty();
     return result;
   }
 };

@@ -28,6 +28,18 @@ bool ReadDownstream(const TextLines& lines, Reading& rx, Reading& mer, char deci
 // Lower-cases A-Z and trims code points 0 to 32 from both ends.
 std::u16string PrepareLine(std::u16string_view line);
 
+// The cell rule, shared by the averages and the channel reader: on a trimmed
+// line holding "<td>" (in any case), the cell text runs from the line's
+// fifth character to its first "</"; a line without "</", or with fewer than
+// two characters before it, holds no cell. The text, lower-cased into
+// |buffer|, is read by the number conversion into |value|.
+bool CellNumber(std::u16string_view trimmed, std::u16string& buffer, char decimal_separator,
+                Extended& value);
+
+// Adds |value| to the 32-bit |sum|, rounded to float; false, leaving |sum|
+// alone, when the result would leave the float range.
+bool AddToSum(Reading& sum, Extended value);
+
 // The cell rule on a prepared line holding "<td>": adds the cell's number to
 // the 32-bit running |sum| and counts it; false when the line yields nothing.
 bool TakeCell(std::u16string_view prepared, Reading& sum, std::int32_t& count,

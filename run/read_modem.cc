@@ -4,9 +4,9 @@
 #include "modem/channel_reader.h"
 #include "modem/modem_address.h"
 #include "modem/readers.h"
-#include "run/counter_growth.h"
+#include "run/counter_window.h"
 #include "store/bridge.h"
-#include "store/counter_baseline.h"
+#include "store/counter_history.h"
 #include "store/page_times.h"
 
 namespace {
@@ -20,30 +20,67 @@ ReadingSource SourceOf(const BridgeDecision& bridge, int index, std::int32_t cel
   return cells > 0 ? ReadingSource::kPage : ReadingSource::kNone;
 }
 
-// The counters of a page's channels that have an id, as a baseline read now.
-template <typename Channel, typename Counters>
-CounterBaseline CountersOf(const ChannelTable<Channel>& table, DateTime now, Counters counters) {
-  CounterBaseline baseline;
-  baseline.read_at = now;
-  for (const Channel& channel : table.channels) {
-    if (!channel.channel_id) continue;
-    CounterBaseline::Channel kept;
-    kept.channel_id = *channel.channel_id;
-    kept.counters = counters(channel);
-    if (kept.counters[0] || kept.counters[1]) baseline.channels.push_back(kept);
-  }
-  return baseline;
+// Whether a reading from |source| is the line's state now: from the page,
+// or stored and its own page read within the bridge's window.
+bool IsCurrent(ReadingSource source, const StoredAge& age) {
+  constexpr double kWindowSeconds = static_cast<double>(FreshnessWindow * kSecondsPerDay);
+  if (source == ReadingSource::kPage) return true;
+  return source == ReadingSource::kStored && age.state == StoredAge::State::kKnown &&
+         age.seconds < kWindowSeconds;
 }
 
-// Judges a page's counters against the baseline of the last run that read
-// them and makes them the new one. A page without counters keeps the old.
-CounterGrowth RenewBaseline(Registry& registry, const char* name, const CounterBaseline& now) {
-  if (now.channels.empty()) return {CounterGrowth::State::kNoCounters};
-  TRegistryBaseline baseline(registry, name);
-  const CounterGrowth growth = GrowthSince(baseline.Value, now);
-  baseline.Value = now;
-  baseline.Save();
-  return growth;
+// The counters of a page's channels, keyed by id and frequency.
+ChannelCounters CountersOf(const UpstreamChannel& channel) {
+  ChannelCounters counters;
+  counters.t3_timeouts = channel.timeouts[2];
+  counters.t4_timeouts = channel.timeouts[3];
+  return counters;
+}
+
+ChannelCounters CountersOf(const DownstreamChannel& channel) {
+  ChannelCounters counters;
+  counters.post_rs_errors = channel.post_rs_errors;
+  counters.pre_rs_errors = channel.pre_rs_errors;
+  return counters;
+}
+
+template <typename Channel>
+std::vector<ChannelSample> SampleOf(const ChannelTable<Channel>& table) {
+  std::vector<ChannelSample> sample;
+  for (const Channel& channel : table.channels) {
+    ChannelSample kept;
+    kept.channel = {channel.channel_id.value_or(0), channel.frequency_hz.value_or(0)};
+    kept.counters = CountersOf(channel);
+    const bool has_counter = kept.counters.t3_timeouts || kept.counters.t4_timeouts ||
+                             kept.counters.post_rs_errors || kept.counters.pre_rs_errors;
+    if (has_counter && (channel.channel_id || channel.frequency_hz)) sample.push_back(kept);
+  }
+  return sample;
+}
+
+// Adds this run's counters of a page, if it gave any, to the page's history
+// in one save, and judges the window from the history.
+template <typename Channel>
+GrowthRecord KeepHistory(const RunContext& context, const char* name,
+                         const ChannelTable<Channel>& table, DateTime now, PageRecord& page) {
+  GrowthRecord record;
+  record.value_name = name;
+  TRegistryHistory history(context.registry, name);
+  const std::vector<ChannelSample> sample = SampleOf(table);
+  if (!sample.empty()) {
+    AddSample(history.Value, context.modem_host, now, sample);
+    history.Save();
+    if (!history.Saved) page.failed_saves.push_back(name);
+  }
+  const CounterHistory& kept = history.Value;
+  // Another modem's history says nothing about this one.
+  if (kept.modem != context.modem_host) return record;
+  record.has_history = true;
+  record.samples = kept.steps.size() + 1;
+  const DateTime last = kept.steps.empty() ? kept.start : kept.steps.back().end;
+  record.history_seconds = static_cast<double>((last - kept.start) * kSecondsPerDay);
+  record.window = JudgeWindow(kept, now, context.window_minutes);
+  return record;
 }
 
 }  // namespace
@@ -66,7 +103,11 @@ RunRecord ReadModem(const RunContext& context) {
   if (up.fetch.responded) {
     DecodeBody(buffer, lines);
     up.read = ReadUpstream(lines, record.tx.value, context.decimal_separator, &cells);
-    record.upstream_channels = ReadUpstreamChannels(lines, context.decimal_separator);
+    // The averages take a cut body as it is; a channel or a counter only
+    // counts from a whole one.
+    if (up.fetch.whole) {
+      record.upstream_channels = ReadUpstreamChannels(lines, context.decimal_separator);
+    }
   }
   up.bridge = bridge.AfterUpstream(up.read, record.tx.value);  // point B
   up.stored_age = page_times.AfterUpstream(up.read);
@@ -80,24 +121,25 @@ RunRecord ReadModem(const RunContext& context) {
     DecodeBody(buffer, lines);
     down.read =
         ReadDownstream(lines, record.rx.value, record.mer.value, context.decimal_separator, &cells);
-    record.downstream_channels = ReadDownstreamChannels(lines, context.decimal_separator);
+    if (down.fetch.whole) {
+      record.downstream_channels = ReadDownstreamChannels(lines, context.decimal_separator);
+    }
   }
   down.bridge = bridge.AfterDownstream(down.read, record.rx.value, record.mer.value);  // point C
   down.stored_age = page_times.AfterDownstream(down.read);
 
   const DateTime now = context.clock.NowUTC();
   record.upstream_growth =
-      RenewBaseline(context.registry, "UpstreamCounters",
-                    CountersOf(record.upstream_channels, now, [](const UpstreamChannel& channel) {
-                      return std::array<std::optional<std::uint64_t>, 2>{channel.timeouts[2],
-                                                                         channel.timeouts[3]};
-                    }));
-  record.downstream_growth = RenewBaseline(
-      context.registry, "DownstreamCounters",
-      CountersOf(record.downstream_channels, now, [](const DownstreamChannel& channel) {
-        return std::array<std::optional<std::uint64_t>, 2>{channel.post_rs_errors,
-                                                           channel.pre_rs_errors};
-      }));
+      KeepHistory(context, "UpstreamHistory", record.upstream_channels, now, up);
+  record.downstream_growth =
+      KeepHistory(context, "DownstreamHistory", record.downstream_channels, now, down);
+
+  // A store that cannot be written keeps neither bridge nor history.
+  for (PageRecord* page : {&up, &down}) {
+    page->failed_saves.insert(page->failed_saves.begin(), page->bridge.failed_saves.begin(),
+                              page->bridge.failed_saves.end());
+    if (!page->failed_saves.empty()) page->save_error = "the store cannot be written";
+  }
 
   record.tx.cells = cells.tx;
   record.rx.cells = cells.rx;
@@ -105,5 +147,8 @@ RunRecord ReadModem(const RunContext& context) {
   record.tx.source = SourceOf(up.bridge, 0, cells.tx);
   record.rx.source = SourceOf(down.bridge, 0, cells.rx);
   record.mer.source = SourceOf(down.bridge, 1, cells.mer);
+  record.tx.current = IsCurrent(record.tx.source, up.stored_age);
+  record.rx.current = IsCurrent(record.rx.source, down.stored_age);
+  record.mer.current = IsCurrent(record.mer.source, down.stored_age);
   return record;
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "modem/fetch.h"
+#include "run/counter_window.h"
 #include "run/run_record.h"
 #include "store/registry.h"
 #include "store/utils.h"
@@ -18,6 +19,8 @@ struct RunContext {
   // silent upstream page leaves the downstream page its share of the time.
   Deadline upstream_deadline{};
   Deadline downstream_deadline{};
+  // -CHECK's window for the counters' growth.
+  int window_minutes = kDefaultWindowMinutes;
 };
 
 // Reads both pages with the bridge at points A, B and C.

@@ -5,12 +5,13 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "modem/channel_reader.h"
 #include "modem/fetch.h"
 #include "modem/readers.h"
 #include "modem/types.h"
-#include "run/counter_growth.h"
+#include "run/counter_window.h"
 #include "store/bridge.h"
 #include "store/page_times.h"
 
@@ -25,6 +26,12 @@ struct ReadingRecord {
   ReadingSource source = ReadingSource::kNone;
   // Cells the page gave this reading this run.
   std::int32_t cells = 0;
+  // The run's one decision on freshness beyond the MRTG reports: read this
+  // run, or stored and its own page read less than the bridge's 11 minutes
+  // ago by a clock that is not behind. Only a current reading is the line's
+  // state now for the monitors; the MRTG reports take what the bridge put
+  // in (fresh by either page) whatever this says.
+  bool current = false;
 };
 
 struct PageRecord {
@@ -37,6 +44,23 @@ struct PageRecord {
   // When the page was not read: how old its stored readings are, by the time
   // this page (not either page, as for the bridge) was last read.
   StoredAge stored_age;
+  // The values this page's readings and counters could not be saved to, and
+  // why, for people; both empty when every save worked.
+  std::vector<std::string> failed_saves;
+  std::string save_error;
+};
+
+// A page's counter history as this run left it, and the growth judged.
+struct GrowthRecord {
+  // The store's name of the history, e.g. "UpstreamHistory".
+  std::string value_name;
+  // A history of this modem was there or begun this run; else nothing is
+  // judged.
+  bool has_history = false;
+  // Samples in the history, and the seconds from the oldest to the last.
+  std::size_t samples = 0;
+  double history_seconds = 0;
+  WindowGrowth window;
 };
 
 struct RunRecord {
@@ -45,13 +69,14 @@ struct RunRecord {
   ReadingRecord tx;
   ReadingRecord rx;
   ReadingRecord mer;
-  // Each channel of the pages that answered this run; never stored.
+  // Each channel of the pages whose body arrived whole this run; never
+  // stored.
   ChannelTable<UpstreamChannel> upstream_channels;
   ChannelTable<DownstreamChannel> downstream_channels;
-  // Growth of the error counters since the previous run that read the page:
+  // Growth of the error counters in the window, from each page's history:
   // T3 and T4 timeouts upstream, Post RS and Pre RS errors downstream.
-  CounterGrowth upstream_growth;
-  CounterGrowth downstream_growth;
+  GrowthRecord upstream_growth;
+  GrowthRecord downstream_growth;
   // Where the stored readings live, in the platform's words.
   std::string store_location;
 };

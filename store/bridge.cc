@@ -1,6 +1,7 @@
 #include "store/bridge.h"
 
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 
 namespace {
@@ -14,6 +15,15 @@ bool SubstituteStored(double stored, Reading& reading) {
   if (!(std::fabs(stored) <= std::numeric_limits<Reading>::max())) return false;
   reading = static_cast<Reading>(stored);
   return true;
+}
+
+// A page's readings saved: the values that could not be written.
+BridgeDecision SaveOutcome(std::initializer_list<const TRegistryDouble*> saved) {
+  BridgeDecision decision;
+  for (const TRegistryDouble* value : saved) {
+    if (!value->Saved) decision.failed_saves.push_back(value->ValueName);
+  }
+  return decision;
 }
 
 }  // namespace
@@ -33,7 +43,7 @@ BridgeDecision Bridge::AfterUpstream(bool outcome, Reading& tx) {
     LastTX.Save();
     LastReport.Value = clock_.NowUTC();
     LastReport.Save();
-    return {};
+    return SaveOutcome({&LastTX, &LastReport});
   }
   BridgeDecision decision = TestFreshness();
   if (decision.fresh) decision.replaced[0] = SubstituteStored(LastTX.Value, tx);
@@ -49,7 +59,7 @@ BridgeDecision Bridge::AfterDownstream(bool outcome, Reading& rx, Reading& mer) 
     LastMER.Save();
     LastReport.Value = clock_.NowUTC();
     LastReport.Save();
-    return {};
+    return SaveOutcome({&LastRX, &LastMER, &LastReport});
   }
   BridgeDecision decision = TestFreshness();
   if (decision.fresh) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "modem/types.h"
 #include "store/registry_variables.h"
@@ -29,6 +30,8 @@ struct BridgeDecision {
   // Per reading: the store held a value for it; a replacement without one is
   // only the default 0.
   bool held[2] = {false, false};
+  // After a page that was read: the values that could not be written.
+  std::vector<std::string> failed_saves;
 };
 
 class Bridge {

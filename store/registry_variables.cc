@@ -92,9 +92,8 @@ TRegistryDouble::TRegistryDouble(Registry& registry, std::string name, double de
 
 void TRegistryDouble::Save() {
   std::unique_ptr<RegistryKey> key = registry_.Create(RootKey, KeyPath);
-  if (key == nullptr) return;
   unsigned char bytes[kStoredDoubleSize];
   DoubleToLittleEndian(Value, bytes);
   // A failed write leaves the older value; the next run simply finds that.
-  key->SetBinary(ValueName, bytes, sizeof bytes);
+  Saved = key != nullptr && key->SetBinary(ValueName, bytes, sizeof bytes);
 }

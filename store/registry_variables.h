@@ -43,12 +43,15 @@ class TRegistryDouble : public TRegistryVariable {
   // Loads the value; the default stays when it cannot be read or is NaN.
   TRegistryDouble(Registry& registry, std::string name, double default_value);
 
-  // Writes the value, creating the key when missing. Failures are absorbed.
+  // Writes the value, creating the key when missing; Saved tells whether
+  // it worked.
   void Save() override;
 
   double Value;
   // The value came from the store, not from the default.
   bool Loaded = false;
+  // The last Save() wrote the value.
+  bool Saved = false;
 };
 
 // The same stored form, holding a DateTime.

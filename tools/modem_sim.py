@@ -306,7 +306,10 @@ class Simulator:
         rows = counters_at(self.rows[path], counters, args.growths, request, args.restart_after)
         lines, level_row = upstream_lines(rows) if upstream else downstream_lines(rows)
         cut_after = args.cut_after_cells[0 if upstream else 1]
-        return Page(lines, level_row, cut_after, EOLS[args.eol], args.bom)
+        page = Page(lines, level_row, cut_after, EOLS[args.eol], args.bom)
+        if args.cut_at_byte is not None:
+            page.cut_at = args.cut_at_byte
+        return page
 
     def next_page(self, path):
         with self.requests_lock:
@@ -712,6 +715,8 @@ def parse_args(argv):
     p.add_argument("--eol", choices=sorted(EOLS), default="lf", help="line ending of the pages")
     p.add_argument("--cut-after-cells", type=_cut_counts, default=(2, 3), metavar="UP[,DOWN]",
                    help="cells of the level row sent before a cut or reset (default 2,3)")
+    p.add_argument("--cut-at-byte", type=int, metavar="N",
+                   help="a cut or reset sends the first N bytes of the body instead (inside a counter cell, say)")
     p.add_argument("--slow-pieces", type=int, default=5, help="pieces of a slow page")
     p.add_argument("--slow-interval", type=float, default=1.0, help="seconds between pieces of a slow page")
     p.add_argument("--filler", choices=sorted(FILLERS), default="html",

@@ -73,6 +73,9 @@ class StoredAgeTest(harness.ProbeTestCase):
         samples = prometheus_samples(self.run_at(half, at, "-PROMETHEUS", store=store).stdout.decode())
         self.assertAlmostEqual(float(samples['modem_reading_age_seconds{page="downstream"}']), 7200, delta=60)
         self.assertEqual(samples['modem_reading_age_seconds{page="upstream"}'], "0")
+        # Two hours old by their own page: not served as the line's state.
+        self.assertNotIn("modem_downstream_mer_db", samples)
+        self.assertNotIn("modem_downstream_rx_dbmv", samples)
 
     def test_a_reading_never_stored_is_not_shown_as_stored(self):
         store = self.new_store()
@@ -108,7 +111,8 @@ class StoredAgeTest(harness.ProbeTestCase):
             self.assertEqual((document[page]["source"], document[page]["age_seconds"]), ("stored", None), page)
         samples = prometheus_samples(self.run_at(gone, back, "-PROMETHEUS", store=store).stdout.decode())
         self.assertFalse([name for name in samples if name.startswith("modem_reading_age_seconds")], samples)
-        self.assertEqual(samples["modem_downstream_mer_db"], "38.25")
+        # -CHECK's decision: a stored reading of unknown age is not current.
+        self.assertNotIn("modem_downstream_mer_db", samples)
         verbose = self.run_probe(gone, "-VERBOSE", store=store, extra_env=shifted_clock(back)).stderr
         self.assertIn("downstream: no readings in the page; the clock is behind the time the page was last read", verbose)
         self.assertNotRegex(verbose, r" -\d")

@@ -53,9 +53,10 @@ class CheckReportTest(CheckTestCase):
     def test_status_line_for_good_stored_and_missing_readings(self):
         store = self.new_store()
         good = self.start_simulator()
-        # From the second run on, the counters' growth since the run before
-        # (none here) is told as a rate.
-        again = GOOD_LINE.replace(GOOD_COUNTERS, " uncorrectable_per_minute=0;10;100" + GOOD_COUNTERS)
+        # From the second run on, the counters' growth is judged; moments
+        # after the first there is no minute of samples for a rate yet.
+        again = GOOD_LINE.replace(" | ", ", less than a minute of downstream samples in the last 15 min: "
+                                  "uncorrectable codewords not judged | ")
         for switch, expected in (("-CHECK", GOOD_LINE), ("/check", again), ("-Check", again)):
             with self.subTest(switch=switch):
                 result = self.run_probe(good, switch, store=store)
@@ -66,11 +67,11 @@ class CheckReportTest(CheckTestCase):
         # are judged by their values.
         failing = self.start_simulator(fault="404")
         line = self.check(failing, code=0, store=store)
-        stored = r" \(stored; last good page \d+ s ago\)"
+        stored = r" \(stored, last good page \d+ s ago\)"
         self.assertRegex(
             line,
-            r"^MODEM OK - TX 42\.25 dBmV%s, RX 1\.5 dBmV%s, MER 38\.25 dB%s; "
-            r"upstream page not read: no readings in the page \(HTTP 404\); "
+            r"^MODEM OK - TX 42\.25 dBmV%s, RX 1\.5 dBmV%s, MER 38\.25 dB%s, "
+            r"upstream page not read: no readings in the page \(HTTP 404\), "
             r"downstream page not read: no readings in the page \(HTTP 404\) \| " % (stored, stored, stored)
             + re.escape(GOOD_PERFDATA)
             + "$",
@@ -82,7 +83,7 @@ class CheckReportTest(CheckTestCase):
         line = self.check(downstream_failing, code=0, store=store)
         self.assertRegex(
             line,
-            r"^MODEM OK - TX 42\.25 dBmV, RX 1\.5 dBmV%s, MER 38\.25 dB%s; "
+            r"^MODEM OK - TX 42\.25 dBmV, RX 1\.5 dBmV%s, MER 38\.25 dB%s, "
             r"downstream page not read: no readings in the page \(HTTP 404\) \| " % (stored, stored)
             + re.escape(GOOD_PERFDATA + " t3=90c t4=118c")
             + "$",
@@ -94,8 +95,8 @@ class CheckReportTest(CheckTestCase):
         line = self.check(refusing, code=2)
         self.assertRegex(
             line,
-            r"^MODEM CRITICAL - TX missing, RX missing, MER missing; "
-            r"upstream page not read: no response: [^|]+; downstream page not read: no response: [^|]+$",
+            r"^MODEM CRITICAL - TX missing, RX missing, MER missing, "
+            r"upstream page not read: no response: [^|]+, downstream page not read: no response: [^|]+$",
         )
 
     def test_readings_out_of_range(self):
@@ -104,9 +105,9 @@ class CheckReportTest(CheckTestCase):
         self.assertEqual(
             line,
             "MODEM CRITICAL - TX 52.5 dBmV (warning: outside 35:51), RX -15.5 dBmV (critical: outside -15:15), "
-            "MER 32.5 dB (warning: outside 33:); downstream channel 1 RX -16 dBmV (critical: outside -15:15); "
-            "upstream channel 1 TX 52.5 dBmV (warning: outside 35:51); downstream channel 1 MER 32 dB "
-            "(warning: outside 33:); downstream channel 2 RX -15 dBmV (warning: outside -7:7) | "
+            "MER 32.5 dB (warning: below 33), downstream channel 1 RX -16 dBmV (critical: outside -15:15), "
+            "upstream channel 1 TX 52.5 dBmV (warning: outside 35:51), downstream channel 1 MER 32 dB "
+            "(warning: below 33), downstream channel 2 RX -15 dBmV (warning: outside -7:7) | "
             "tx=52.5;35:51;30:54 rx=-15.5;-7:7;-15:15 mer=32.5;33:;30: pre_rs=2037c post_rs=3c t3=21c t4=28c",
         )
         line = self.check(simulator, "-RXCRIT=-16:", "/rxwarn=-15.5:", code=1)

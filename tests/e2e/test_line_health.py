@@ -75,6 +75,27 @@ def number(value):
     return None if value is None else float(value)
 
 
+def locked(cell):
+    """A lock cell: locked when it starts with "Locked" in any case."""
+    return cell.strip().lower().startswith("locked")
+
+
+def keyed(channels):
+    """The channels of a page that names them (the simulator's pages always
+    have id and frequency rows), keyed by (id, frequency), 0 and missing
+    alike: an unused slot (neither) and an unlocked column without a
+    frequency (an empty tuner) are no channels; of a key seen twice the first
+    stands."""
+    kept, keys = [], set()
+    for channel in channels:
+        key = (channel["channel_id"] or 0, channel["frequency_hz"] or 0)
+        if key == (0, 0) or (channel.get("locked") is False and key[1] == 0) or key in keys:
+            continue
+        keys.add(key)
+        kept.append(channel)
+    return kept
+
+
 def expected_channels(options):
     """(upstream, downstream) channel objects as -JSON should hold them."""
     up, down = page_rows(options)
@@ -83,7 +104,7 @@ def expected_channels(options):
         channel = {"channel_id": column(up["channel_ids"], i, count),
                    "frequency_hz": column(up["frequencies"], i, count)}
         if up["lock"] is not None:
-            channel["locked"] = column(up["lock"], i, lambda c: c == "Locked")
+            channel["locked"] = column(up["lock"], i, locked)
         # The simulator writes every upstream channel as 64QAM.
         channel.update({"modulation": "64QAM", "tx_dbmv": number(column(up["tx"], i, level))})
         for t in range(1, 5):
@@ -94,7 +115,7 @@ def expected_channels(options):
         downstream.append({
             "channel_id": column(down["channel_ids"], i, count),
             "frequency_hz": column(down["frequencies"], i, count),
-            "locked": column(down["lock"], i, lambda c: c == "Locked"),
+            "locked": column(down["lock"], i, locked),
             # The downstream page has no modulation row.
             "modulation": None,
             "rx_dbmv": number(column(down["rx"], i, level)),
@@ -102,7 +123,7 @@ def expected_channels(options):
             "pre_rs_errors": column(down["pre_rs"], i, count),
             "post_rs_errors": column(down["post_rs"], i, count),
         })
-    return upstream, downstream
+    return keyed(upstream), keyed(downstream)
 
 
 def average(row):
@@ -192,9 +213,23 @@ PAGES = {
         ["RX 0.625 dBmV, ", "downstream channel 24 RX -16 dBmV (critical: outside -15:15)",
          "upstream channel 4 TX 52 dBmV (warning: outside 35:51)"],
     ),
+    "repeated ids, unused slots and an empty tuner": (
+        # Ids 0 with frequency 0 are unused rows; id 2 on 338 MHz twice keeps
+        # the first (a level out of range in the second is never judged); an
+        # unlocked row without a frequency is an empty tuner, no WARNING; id
+        # 3 on two frequencies is two channels.
+        {"downstream_channel_ids": "1,2,2,0,0,3,3,5",
+         "downstream_frequencies": "330000000,338000000,338000000,0,0,354000000,362000000,0",
+         "lock": "Locked (QAM256),LOCKED,Locked,Not Locked,,Locked,Locked,Not Locked",
+         "rx": "3.0,3.0,-20,N/A,N/A,3.0,3.0,N/A",
+         "upstream_channel_ids": "1,1,0,2", "upstream_frequencies": "35600000,35600000,0,42000000",
+         "upstream_lock": "Locked,Locked,Not Locked,Locked", "tx": "44.0,44.0,60.0,44.0"},
+        0,
+        [],
+    ),
     "one unlocked with N/A cells": (
         # Its N/A level cells are not judged; the others' are.
-        {"lock": "Locked,Locked,Not Locked,Locked", "downstream_frequencies": "330000000,338000000,N/A,354000000",
+        {"lock": "Locked,Locked,Not Locked,Locked", "downstream_frequencies": "330000000,338000000,346000000,354000000",
          "rx": "2.5,3.0,N/A,0.5", "mer": "38.0,39.0,N/A,40.0", "pre_rs": "10,11,N/A,13", "post_rs": "0,1,N/A,3"},
         1,
         ["downstream channel 3 not locked"],
@@ -278,8 +313,8 @@ class PageTableTest(harness.ProbeTestCase):
                 status, data = line.split(" | ")
                 for finding in findings:
                     self.assertIn(finding, status)
-                if not findings:
-                    self.assertNotIn(";", status)
+                # Nagios rewrites a ';' of the status text to ':'.
+                self.assertNotIn(";", status)
                 self.assertTrue(data.endswith(" " + expected_counter_perfdata(options)), data)
                 perfdata.append(data)
 
@@ -302,8 +337,10 @@ class PageTableTest(harness.ProbeTestCase):
 # ---------------------------------------------------------------------------
 # Runs on one store, minutes apart
 
-def uncorrectable(note):
-    return re.compile(r"; uncorrectable codewords [0-9.]+ a minute \(%s\)" % re.escape(note))
+
+def uncorrectable(note, channels="1, 2, 3, 4, 5, 6, 7, 8", minutes=5):
+    return re.compile(r", uncorrectable codewords [0-9.]+ a minute on downstream channels? %s in the last %s min \(%s\)"
+                      % (re.escape(channels), re.escape(str(minutes)), re.escape(note)))
 
 
 def run(minutes, simulator, state, *texts, rate=None, arguments=()):
@@ -316,56 +353,57 @@ def run(minutes, simulator, state, *texts, rate=None, arguments=()):
 
 # The simulator's default pages hold 8 downstream and 4 upstream channels;
 # growth is per request of a page, one request per run. Each rate is the
-# growth over 5 minutes (10 across a failed run); the real time between runs
-# only lowers it a little.
+# growth over the samples of the last 15 minutes (5 or 10 minutes here); the
+# real time between runs only lowers it a little.
 SEQUENCES = {
     "no growth": ({"modem": {}}, [run(0, "modem", 0), run(5, "modem", 0, rate=0), run(10, "modem", 0, rate=0)]),
     "Post RS at the warning rate is still OK": (
         {"modem": {"post_rs_growth": "50,0"}}, [run(0, "modem", 0), run(5, "modem", 0, rate=10)]),
     "Post RS past the warning rate": (
         {"modem": {"post_rs_growth": "51,0"}},
-        [run(0, "modem", 0), run(5, "modem", 1, uncorrectable("warning: outside 10"),
+        [run(0, "modem", 0), run(5, "modem", 1, uncorrectable("warning: above 10", channels="1"),
                                   rate=10.2)]),
     "Post RS at the critical rate is a warning": (
         {"modem": {"post_rs_growth": "500,0"}}, [run(0, "modem", 0), run(5, "modem", 1, rate=100)]),
     "Post RS past the critical rate": (
         {"modem": {"post_rs_growth": "100"}},
-        [run(0, "modem", 0), run(5, "modem", 2, uncorrectable("critical: outside 100"),
+        [run(0, "modem", 0), run(5, "modem", 2, uncorrectable("critical: above 100"),
                                   rate=160)]),
     "Post RS thresholds given": (
         {"modem": {"post_rs_growth": "100"}},
-        [run(0, "modem", 0), run(5, "modem", 1, uncorrectable("warning: outside 150"), rate=160,
+        [run(0, "modem", 0), run(5, "modem", 1, uncorrectable("warning: above 150"), rate=160,
                                   arguments=("-UNCORRCRIT=200", "-UNCORRWARN=150"))]),
     "a restart": (
         # The modem restarts before the second run: the counters drop to 0,
-        # and the third run's growth is judged from there.
+        # and the third run's growth is judged from there, over the ten
+        # minutes of the window, the restart's step adding none.
         {"modem": {"post_rs_growth": "1000", "restart_after": "1"}},
         [run(0, "modem", 0),
-         run(5, "modem", 0, "downstream counters reset (the modem restarted)",
-             "upstream counters reset (the modem restarted)"),
-         run(10, "modem", 2, uncorrectable("critical: outside 100"), rate=1600)]),
+         run(5, "modem", 0, "the modem restarted in the last 15 min", rate=0),
+         run(10, "modem", 2, uncorrectable("critical: above 100", minutes=10),
+             "the modem restarted in the last 15 min", rate=800)]),
     "T3 timeouts grow": (
         {"modem": {"t3_growth": "1"}},
-        [run(0, "modem", 0), run(5, "modem", 1, "T3 timeouts +4 since the last run (warning: outside 0)",
+        [run(0, "modem", 0), run(5, "modem", 1, "T3 timeouts +4 on upstream channels 1, 2, 3, 4 in the last 15 min (warning: above 0)",
                                   rate=0)]),
     "T3 growth within a threshold given": (
         {"modem": {"t3_growth": "1"}}, [run(0, "modem", 0), run(5, "modem", 0, rate=0, arguments=("-T3WARN=4",))]),
     "T4 timeouts grow": (
         {"modem": {"t4_growth": "0,0,0,1"}},
-        [run(0, "modem", 0), run(5, "modem", 2, "T4 timeouts +1 since the last run (critical: outside 0)",
+        [run(0, "modem", 0), run(5, "modem", 2, "T4 timeouts +1 on upstream channel 4 in the last 15 min (critical: above 0)",
                                   rate=0)]),
     "T4 growth within thresholds given": (
         {"modem": {"t4_growth": "1"}},
         [run(0, "modem", 0),
-         run(5, "modem", 1, "T4 timeouts +4 since the last run (warning: outside 3)", rate=0,
+         run(5, "modem", 1, "T4 timeouts +4 on upstream channels 1, 2, 3, 4 in the last 15 min (warning: above 3)", rate=0,
              arguments=("-T4CRIT=10", "-T4WARN=3"))]),
     "a failed page between two good ones": (
         # 800 codewords over the 10 minutes since the last good page: 80 a
-        # minute, a warning. A baseline lost would judge nothing; one taken
+        # minute, a warning. A history lost would judge nothing; one taken
         # at the failed run would make it 160, critical.
         {"modem": {"post_rs_growth": "100"}, "failing": {"downstream_fault": "500"}},
         [run(0, "modem", 0), run(5, "failing", 0, "downstream page not read"),
-         run(10, "modem", 1, uncorrectable("warning: outside 10"), rate=80)]),
+         run(10, "modem", 1, uncorrectable("warning: above 10", minutes=10), rate=80)]),
 }
 
 
@@ -375,7 +413,7 @@ def rate_of(line):
 
 
 class RunSequenceTest(harness.ProbeTestCase):
-    def test_growth_since_the_run_before(self):
+    def test_growth_in_the_window(self):
         for name, (simulators, runs) in SEQUENCES.items():
             with self.subTest(name):
                 started = {key: self.start_simulator(**options) for key, options in simulators.items()}
@@ -419,10 +457,12 @@ class HostilePageTest(harness.ProbeTestCase):
         print()
         # 8,000 channels: the downstream page (56,000 cells) is read whole,
         # as the averages of all its level cells show; the upstream page is
-        # cut at the 1 MiB body cap after its level row. 40,000 channels: both
-        # pages are cut inside their first rows.
-        cases = ((8000, levels_report("42250", "21500"), 0), (40000, harness.report("0", "0", "0", "0"), 2))
-        for channels, levels, state in cases:
+        # cut at the 1 MiB body cap after its level row, so its channels are
+        # not taken. 40,000 channels: both pages are cut inside their first
+        # rows.
+        cases = ((8000, levels_report("42250", "21500"), 0, ["downstream"]),
+                 (40000, harness.report("0", "0", "0", "0"), 2, []))
+        for channels, levels, state, whole_pages in cases:
             with self.subTest(channels=channels):
                 hostile = self.start_simulator(channels=str(channels))
                 for switch in ("-LEVELS", "-JSON", "-PROMETHEUS", "-CHECK"):
@@ -435,7 +475,7 @@ class HostilePageTest(harness.ProbeTestCase):
                         self.assertEqual(result.stdout, levels)
                     dropped = [line for line in result.stderr.splitlines() if "dropped" in line]
                     self.assertEqual(dropped, ["modemprobe: %s: %d columns past the first 128 dropped"
-                                               % (page, channels - 128) for page in ("upstream", "downstream")],
+                                               % (page, channels - 128) for page in whole_pages],
                                      switch)
                 hostile.stop()
 

@@ -196,6 +196,51 @@ class TextfileCollectorTest(PrometheusTestCase):
                                  "%s: %s" % (kind, exporter.output()))
                 self.assertSamples(samples(served, "modem_"), kind)
 
+    def test_repeated_ids_and_empty_slots_reach_prometheus_whole(self):
+        """A page with unused rows (id 0, frequency 0), a repeated id and an
+        empty tuner: every series the probe writes is served, none twice,
+        and node_exporter logs nothing."""
+        promtool = harness.require_program("promtool", "prometheus")
+        directory = tempfile.mkdtemp(prefix="e2e-textfile.")
+        self.addCleanup(harness.shutil.rmtree, directory, True)
+        command = self.example_command(directory)
+        exporter = NodeExporter(directory)
+        self.addCleanup(exporter.stop)
+        simulator = self.start_simulator(
+            downstream_channel_ids="1,2,2,0,0,3,3,5",
+            downstream_frequencies="330000000,338000000,338000000,0,0,354000000,362000000,0",
+            lock="Locked,Locked,Locked,Not Locked,,Locked,Locked,Not Locked",
+            upstream_channel_ids="1,1,0,2", upstream_frequencies="35600000,35600000,0,42000000")
+        harness.require_private_network()
+        run = subprocess.run(["/bin/sh", "-c", command], env=harness.probe_environment(simulator.host, self.new_store()),
+                             stdin=subprocess.DEVNULL, capture_output=True, timeout=150)
+        self.assertEqual((run.returncode, run.stdout, run.stderr), (0, b"", b""))
+        with open(os.path.join(directory, "modem.prom"), "rb") as f:
+            written = f.read()
+        lint = subprocess.run([promtool, "check", "metrics"], input=written, capture_output=True, timeout=60)
+        self.assertEqual((lint.returncode, lint.stdout + lint.stderr), (0, b""), written.decode())
+        series = [line.split(" ")[0] for line in written.decode().splitlines()
+                  if line.startswith("modem_") and "_channel_" in line]
+        self.assertEqual(len(series), len(set(series)), "a series written twice")
+        # Downstream: (1, 330), (2, 338), (3, 354), (3, 362); upstream: (1, 35.6), (2, 42).
+        locked = sorted(name for name in series if name.startswith("modem_downstream_channel_locked{"))
+        self.assertEqual(locked, sorted('modem_downstream_channel_locked{channel_id="%d",frequency_hz="%d"}' % key
+                                        for key in ((1, 330000000), (2, 338000000), (3, 354000000),
+                                                    (3, 362000000))))
+        tx = sorted(name for name in series if name.startswith("modem_upstream_channel_tx_dbmv{"))
+        self.assertEqual(tx, ['modem_upstream_channel_tx_dbmv{channel_id="1",frequency_hz="35600000"}',
+                              'modem_upstream_channel_tx_dbmv{channel_id="2",frequency_hz="42000000"}'])
+
+        served = exporter.scrape()
+        self.assertEqual(samples(served, "node_textfile_scrape_error"), {"node_textfile_scrape_error": "0"},
+                         exporter.output())
+        self.assertEqual(sorted(samples(served, "modem_").keys()),
+                         sorted(line.split(" ")[0] for line in written.decode().splitlines()
+                                if line.startswith("modem_")))
+        log = exporter.output()
+        for word in ("error", "duplicate", "collected before"):
+            self.assertNotIn(word, log.lower())
+
 
 if __name__ == "__main__":
     harness.main()

@@ -21,7 +21,7 @@ VALUE_NAMES = ("LastRX", "LastMER", "LastTX", "LastReport")
 # When each page was last read with readings, for the monitoring formats.
 PAGE_TIME_NAMES = ("LastUpstreamPage", "LastDownstreamPage")
 # Each page's error counters per channel, the baseline of their growth.
-COUNTER_NAMES = ("UpstreamCounters", "DownstreamCounters")
+COUNTER_NAMES = ("UpstreamHistory", "DownstreamHistory")
 STORED_NAMES = VALUE_NAMES + PAGE_TIME_NAMES + COUNTER_NAMES
 
 SECONDS_PER_DAY = 86400.0

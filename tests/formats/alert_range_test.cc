@@ -121,4 +121,22 @@ TEST(RangeAlertsTest, OutsideAlertsEndsIncludedAndAtInverts) {
   }
 }
 
+TEST(BreachTextTest, SaysWhichWayAsAPersonWould) {
+  const struct {
+    const char* range;
+    const char* text;
+  } cases[] = {
+      {"0", "above 0"},           {"10", "above 10"},           {"0:100", "above 100"},
+      {"~:54", "above 54"},       {"33:", "below 33"},          {"-2.5:", "below -2.5"},
+      {"30:54", "outside 30:54"}, {"-15:15", "outside -15:15"}, {"@10:20", "inside 10:20"},
+      {"@~:3", "inside ~:3"},     {"@5", "inside 5"},
+  };
+  for (const auto& c : cases) {
+    AlertRange range;
+    std::string why;
+    ASSERT_TRUE(ParseAlertRange(c.range, range, why)) << c.range;
+    EXPECT_EQ(BreachText(range), c.text) << c.range;
+  }
+}
+
 }  // namespace

@@ -50,9 +50,9 @@ RunRecord GoodRun() {
   RunRecord record;
   record.upstream = ReadPage();
   record.downstream = ReadPage();
-  record.tx = {44.75f, ReadingSource::kPage, 4};
-  record.rx = {3, ReadingSource::kPage, 8};
-  record.mer = {38.25f, ReadingSource::kPage, 8};
+  record.tx = {44.75f, ReadingSource::kPage, 4, true};
+  record.rx = {3, ReadingSource::kPage, 8, true};
+  record.mer = {38.25f, ReadingSource::kPage, 8, true};
   return record;
 }
 
@@ -61,8 +61,9 @@ RunRecord DownstreamFailed(bool responded, int http_status, const char* error, b
   RunRecord record = GoodRun();
   record.downstream = FailedPage(responded, http_status, error, fresh_store, 0.2);
   const ReadingSource source = fresh_store ? ReadingSource::kStored : ReadingSource::kNone;
-  record.rx = {fresh_store ? 3.0f : 0.0f, source, 0};
-  record.mer = {fresh_store ? 38.25f : 0.0f, source, 0};
+  // The run holds a stored reading current while its own page is young.
+  record.rx = {fresh_store ? 3.0f : 0.0f, source, 0, fresh_store};
+  record.mer = {fresh_store ? 38.25f : 0.0f, source, 0, fresh_store};
   return record;
 }
 
@@ -73,9 +74,9 @@ RunRecord Unreachable(bool fresh_store) {
   record.upstream = FailedPage(false, 0, error, fresh_store, fresh_store ? 125.4 : 900);
   record.downstream = record.upstream;
   if (fresh_store) {
-    record.tx = {44.75f, ReadingSource::kStored, 0};
-    record.rx = {3, ReadingSource::kStored, 0};
-    record.mer = {38.25f, ReadingSource::kStored, 0};
+    record.tx = {44.75f, ReadingSource::kStored, 0, true};
+    record.rx = {3, ReadingSource::kStored, 0, true};
+    record.mer = {38.25f, ReadingSource::kStored, 0, true};
   }
   return record;
 }
@@ -113,14 +114,18 @@ TEST(CheckReportTest, WholeStatusLines) {
   // A page cut off inside the level row: read, but no MER cells.
   RunRecord no_mer_cells = GoodRun();
   no_mer_cells.mer = {0, ReadingSource::kNone, 0};
-  RunRecord odd_error = DownstreamFailed(false, 0, "a|b\r\nc", false);
+  RunRecord odd_error = DownstreamFailed(false, 0, "a|b;\r\nc", false);
   // A good upstream page lets two-hour-old downstream readings stand in.
   RunRecord downstream_old = DownstreamFailed(true, 404, "", true);
   downstream_old.downstream.stored_age.seconds = 7200;
+  downstream_old.rx.current = downstream_old.mer.current = false;
   // The clock was set back a day after the last good page.
   RunRecord clock_behind = Unreachable(true);
   clock_behind.upstream.stored_age = {StoredAge::State::kClockBehind, 0};
   clock_behind.downstream.stored_age = clock_behind.upstream.stored_age;
+  for (ReadingRecord* reading : {&clock_behind.tx, &clock_behind.rx, &clock_behind.mer}) {
+    reading->current = false;
+  }
 
   const ReportCase cases[] = {
       {"fresh", GoodRun(), defaults,
@@ -128,41 +133,41 @@ TEST(CheckReportTest, WholeStatusLines) {
        "rx=3;-7:7;-15:15 mer=38.25;33:;30:",
        kCheckOk},
       {"stored: a fresh store stands in for both pages", Unreachable(true), defaults,
-       "MODEM OK - TX 44.75 dBmV (stored; last good page 125 s ago), RX 3 dBmV (stored; last "
-       "good page 125 s ago), MER 38.25 dB (stored; last good page 125 s ago); upstream page "
-       "not read: no response: Couldn't connect to server; downstream page not read: no "
+       "MODEM OK - TX 44.75 dBmV (stored, last good page 125 s ago), RX 3 dBmV (stored, last "
+       "good page 125 s ago), MER 38.25 dB (stored, last good page 125 s ago), upstream page "
+       "not read: no response: Couldn't connect to server, downstream page not read: no "
        "response: Couldn't connect to server | tx=44.75;35:51;30:54 rx=3;-7:7;-15:15 "
        "mer=38.25;33:;30:",
        kCheckOk},
       {"stored: the upstream page alone", upstream_stored, defaults,
-       "MODEM OK - TX 44.75 dBmV (stored; last good page 61 s ago), RX 3 dBmV, MER 38.25 dB; "
+       "MODEM OK - TX 44.75 dBmV (stored, last good page 61 s ago), RX 3 dBmV, MER 38.25 dB, "
        "upstream page not read: no readings in the page (HTTP 500) | tx=44.75;35:51;30:54 "
        "rx=3;-7:7;-15:15 mer=38.25;33:;30:",
        kCheckOk},
       {"stored: the downstream page alone", DownstreamFailed(true, 404, "", true), defaults,
-       "MODEM OK - TX 44.75 dBmV, RX 3 dBmV (stored; last good page 0 s ago), MER 38.25 dB "
-       "(stored; last good page 0 s ago); downstream page not read: no readings in the page "
+       "MODEM OK - TX 44.75 dBmV, RX 3 dBmV (stored, last good page 0 s ago), MER 38.25 dB "
+       "(stored, last good page 0 s ago), downstream page not read: no readings in the page "
        "(HTTP 404) | tx=44.75;35:51;30:54 rx=3;-7:7;-15:15 mer=38.25;33:;30:",
        kCheckOk},
       {"stored downstream readings older than the window do not count", downstream_old, defaults,
        "MODEM CRITICAL - TX 44.75 dBmV, RX missing (the downstream page has not been read for "
-       "7200 s), MER missing (the downstream page has not been read for 7200 s); downstream "
+       "7200 s), MER missing (the downstream page has not been read for 7200 s), downstream "
        "page not read: no readings in the page (HTTP 404) | tx=44.75;35:51;30:54",
        kCheckCritical},
       {"stored readings of a clock set back have no age and do not count", clock_behind, defaults,
        "MODEM CRITICAL - TX missing (the clock is behind the time the upstream page was last "
        "read), RX missing (the clock is behind the time the downstream page was last read), MER "
-       "missing (the clock is behind the time the downstream page was last read); upstream page "
-       "not read: no response: Couldn't connect to server; downstream page not read: no "
+       "missing (the clock is behind the time the downstream page was last read), upstream page "
+       "not read: no response: Couldn't connect to server, downstream page not read: no "
        "response: Couldn't connect to server",
        kCheckCritical},
       {"failed connection, stale store", Unreachable(false), defaults,
-       "MODEM CRITICAL - TX missing, RX missing, MER missing; upstream page not read: no "
-       "response: Couldn't connect to server; downstream page not read: no response: Couldn't "
+       "MODEM CRITICAL - TX missing, RX missing, MER missing, upstream page not read: no "
+       "response: Couldn't connect to server, downstream page not read: no response: Couldn't "
        "connect to server",
        kCheckCritical},
       {"no readings: HTTP 404, stale store", DownstreamFailed(true, 404, "", false), defaults,
-       "MODEM CRITICAL - TX 44.75 dBmV, RX missing, MER missing; downstream page not read: no "
+       "MODEM CRITICAL - TX 44.75 dBmV, RX missing, MER missing, downstream page not read: no "
        "readings in the page (HTTP 404) | tx=44.75;35:51;30:54",
        kCheckCritical},
       {"warning", tx_high, defaults,
@@ -175,9 +180,9 @@ TEST(CheckReportTest, WholeStatusLines) {
        "mer=38.25;33:;30:",
        kCheckCritical},
       {"a stored reading is judged by its value", mer_low_stored, defaults,
-       "MODEM WARNING - TX 44.75 dBmV (stored; last good page 125 s ago), RX 3 dBmV (stored; "
-       "last good page 125 s ago), MER 31.5 dB (stored; last good page 125 s ago; warning: "
-       "outside 33:); upstream page not read: no response: Couldn't connect to server; "
+       "MODEM WARNING - TX 44.75 dBmV (stored, last good page 125 s ago), RX 3 dBmV (stored, "
+       "last good page 125 s ago), MER 31.5 dB (stored, last good page 125 s ago, warning: "
+       "below 33), upstream page not read: no response: Couldn't connect to server, "
        "downstream page not read: no response: Couldn't connect to server | "
        "tx=44.75;35:51;30:54 rx=3;-7:7;-15:15 mer=31.5;33:;30:",
        kCheckWarning},
@@ -196,8 +201,8 @@ TEST(CheckReportTest, WholeStatusLines) {
        "page) | tx=44.75;35:51;30:54 rx=3;-7:7;-15:15",
        kCheckCritical},
       {"the client's words cannot break the line", odd_error, defaults,
-       "MODEM CRITICAL - TX 44.75 dBmV, RX missing, MER missing; downstream page not read: no "
-       "response: a/b  c | tx=44.75;35:51;30:54",
+       "MODEM CRITICAL - TX 44.75 dBmV, RX missing, MER missing, downstream page not read: no "
+       "response: a/b,  c | tx=44.75;35:51;30:54",
        kCheckCritical},
   };
   for (const ReportCase& c : cases) {

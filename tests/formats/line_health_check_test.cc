@@ -41,12 +41,26 @@ RunRecord Line(const DownstreamChannel& odd) {
   return record;
 }
 
-CounterGrowth Grown(double seconds, std::uint64_t first, std::uint64_t second) {
-  CounterGrowth growth;
-  growth.state = CounterGrowth::State::kGrown;
-  growth.seconds = seconds;
-  growth.growth = {first, second};
-  return growth;
+// A page's history whose last 15 minutes hold |growth| over |seconds|; the
+// rate is what the window would give.
+GrowthRecord Grown(double seconds, std::vector<CounterGrowth> growth, bool restarted = false) {
+  GrowthRecord record;
+  record.has_history = true;
+  record.samples = 2;
+  record.history_seconds = seconds;
+  record.window.steps = 1;
+  record.window.span_seconds = seconds;
+  record.window.restarted = restarted;
+  record.window.growth = std::move(growth);
+  if (seconds >= 60) {
+    record.window.uncorrectable_per_minute =
+        static_cast<double>(TotalGrowth(record.window, Counter::kPostRsErrors)) / (seconds / 60);
+  }
+  return record;
+}
+
+CounterGrowth On(std::uint64_t channel, Counter counter, std::uint64_t amount) {
+  return {{channel, 591000000}, counter, amount};
 }
 
 TEST(LineHealthCheckTest, TheWorstChannelOrCounterDecides) {
@@ -57,18 +71,29 @@ TEST(LineHealthCheckTest, TheWorstChannelOrCounterDecides) {
   }
   RunRecord tx_high = Line(healthy);
   tx_high.upstream_channels.channels[2].tx_dbmv = 55.5f;
+  // Unlocked upstream channels send nothing: their level is not judged.
+  RunRecord tx_unlocked = tx_high;
+  tx_unlocked.upstream_channels.channels[2].locked = false;
   RunRecord uncorrectable_warning = Line(healthy);
-  uncorrectable_warning.downstream_growth = Grown(300, 60, 0);
+  uncorrectable_warning.downstream_growth =
+      Grown(300, {On(2, Counter::kPostRsErrors, 20), On(5, Counter::kPostRsErrors, 40)});
   RunRecord uncorrectable_critical = Line(healthy);
-  uncorrectable_critical.downstream_growth = Grown(60, 101, 5);
+  uncorrectable_critical.downstream_growth =
+      Grown(60, {On(2, Counter::kPostRsErrors, 101), On(5, Counter::kPreRsErrors, 5)});
   RunRecord t3 = Line(healthy);
-  t3.upstream_growth = Grown(300, 1, 0);
+  t3.upstream_growth = Grown(300, {On(3, Counter::kT3Timeouts, 1)});
   RunRecord t4 = Line(healthy);
-  t4.upstream_growth = Grown(300, 0, 1);
+  t4.upstream_growth = Grown(300, {On(3, Counter::kT4Timeouts, 1), On(4, Counter::kT4Timeouts, 2)});
   RunRecord restarted = Line(healthy);
-  restarted.downstream_growth.state = CounterGrowth::State::kReset;
-  RunRecord clock_back = Line(healthy);
-  clock_back.downstream_growth = Grown(-60, 1000, 0);
+  restarted.upstream_growth = Grown(300, {}, true);
+  restarted.downstream_growth = Grown(300, {}, true);
+  RunRecord under_a_minute = Line(healthy);
+  under_a_minute.downstream_growth = Grown(30, {On(2, Counter::kPostRsErrors, 1000)});
+  under_a_minute.upstream_growth = Grown(30, {On(3, Counter::kT3Timeouts, 1)});
+  RunRecord unwritable = Line(healthy);
+  unwritable.upstream.save_error = "the store cannot be written";
+  unwritable.downstream.save_error = "the store cannot be written";
+  unwritable.upstream_growth = Grown(300, {On(3, Counter::kT4Timeouts, 1)});
 
   const struct {
     const char* name;
@@ -84,7 +109,7 @@ TEST(LineHealthCheckTest, TheWorstChannelOrCounterDecides) {
       {"one MER low",
        Line(Down(8, true, 3, 31.5f)),
        kCheckWarning,
-       {"downstream channel 8 MER 31.5 dB (warning: outside 33:)"}},
+       {"downstream channel 8 MER 31.5 dB (warning: below 33)"}},
       {"one unlocked, its N/A levels not judged",
        Line(Down(8, false, 0, 0)),
        kCheckWarning,
@@ -101,27 +126,39 @@ TEST(LineHealthCheckTest, TheWorstChannelOrCounterDecides) {
        tx_high,
        kCheckCritical,
        {"upstream channel 3 TX 55.5 dBmV (critical: outside 30:54)"}},
+      {"an unlocked upstream channel's level is not judged", tx_unlocked, kCheckOk, {}},
       {"uncorrectable codewords above 10 a minute",
        uncorrectable_warning,
        kCheckWarning,
-       {"uncorrectable codewords 12 a minute (warning: outside 10)"}},
+       {"uncorrectable codewords 12 a minute on downstream channels 2, 5 in the last 5 min "
+        "(warning: above 10)"}},
       {"above 100 a minute",
        uncorrectable_critical,
        kCheckCritical,
-       {"uncorrectable codewords 101 a minute (critical: outside 100)"}},
+       {"uncorrectable codewords 101 a minute on downstream channel 2 in the last 1 min "
+        "(critical: above 100)"}},
       {"a T3 timeout",
        t3,
        kCheckWarning,
-       {"T3 timeouts +1 since the last run (warning: outside 0)"}},
-      {"a T4 timeout",
+       {"T3 timeouts +1 on upstream channel 3 in the last 15 min (warning: above 0)"}},
+      {"T4 timeouts on two channels",
        t4,
        kCheckCritical,
-       {"T4 timeouts +1 since the last run (critical: outside 0)"}},
-      {"a restart judges no growth",
+       {"T4 timeouts +3 on upstream channels 3, 4 in the last 15 min (critical: above 0)"}},
+      {"a restart is said once and alerts nothing",
        restarted,
        kCheckOk,
-       {"downstream counters reset (the modem restarted)"}},
-      {"no rate when the clock went back", clock_back, kCheckOk, {}},
+       {"the modem restarted in the last 15 min"}},
+      {"under a minute of samples: timeouts judged, no rate",
+       under_a_minute,
+       kCheckWarning,
+       {"T3 timeouts +1 on upstream channel 3 in the last 15 min (warning: above 0)",
+        "less than a minute of downstream samples in the last 15 min: uncorrectable codewords "
+        "not judged"}},
+      {"a store that cannot be written, said once",
+       unwritable,
+       kCheckWarning,
+       {"the store cannot be written: no bridge, no growth judged"}},
   };
   for (const auto& c : cases) {
     const LineHealth health = CheckLineHealth(c.record, DefaultCheckThresholds());
@@ -139,7 +176,7 @@ TEST(LineHealthCheckTest, TheWorstChannelOrCounterDecides) {
 TEST(LineHealthCheckTest, PerformanceDataSumsTheCounters) {
   RunRecord record = Line(Down(8, true, 3, 38));
   record.downstream_channels.channels[0].post_rs_errors = 18446744073709551615u;
-  record.downstream_growth = Grown(120, 3, 0);
+  record.downstream_growth = Grown(120, {On(1, Counter::kPostRsErrors, 3)});
   EXPECT_EQ(CheckLineHealth(record, DefaultCheckThresholds()).performance,
             (std::vector<std::string>{"uncorrectable_per_minute=1.5;10;100", "pre_rs=800c",
                                       "post_rs=18446744073709551615c", "t3=8c", "t4=0c"}));

@@ -148,14 +148,34 @@ TEST(PrometheusReportTest, ChannelSeriesNamedByIdAndFrequency) {
   EXPECT_EQ(samples, expected);
 }
 
-TEST(PrometheusReportTest, StoredTimeAheadOfTheClockGivesNoAge) {
-  // A stored time in the future still bridges, but its age cannot be told.
-  RunRecord record = record_cases::Stored();
-  record.downstream.stored_age = {StoredAge::State::kClockBehind, 0};
-  const Lines lines = PrometheusReport(record);
-  EXPECT_EQ(lines.end()[-1 - static_cast<long>(kChannelFamilies.size())],
-            "modem_reading_age_seconds{page=\"upstream\"} 0");
-  EXPECT_EQ(lines[8], "modem_downstream_mer_db 38.6") << "the reading stays";
+// Stored readings the run does not hold current keep only their page's age,
+// though the bridge lets them stand in for MRTG: a day-long downstream
+// outage with a good upstream page, and a stored time ahead of the clock
+// (no age can be told).
+TEST(PrometheusReportTest, StoredReadingsNotCurrentKeepOnlyTheirAge) {
+  const struct {
+    const char* name;
+    StoredAge age;
+    Lines age_samples;
+  } cases[] = {
+      {"a day old",
+       {StoredAge::State::kKnown, 86400},
+       {"modem_reading_age_seconds{page=\"upstream\"} 0",
+        "modem_reading_age_seconds{page=\"downstream\"} 86400"}},
+      {"the clock behind",
+       {StoredAge::State::kClockBehind, 0},
+       {"modem_reading_age_seconds{page=\"upstream\"} 0"}},
+  };
+  for (const auto& c : cases) {
+    RunRecord record = record_cases::Stored();
+    record.downstream.stored_age = c.age;
+    record.rx.current = record.mer.current = false;
+    EXPECT_EQ(PrometheusReport(record), Exposition({"modem_upstream_tx_dbmv 44.7"}, {}, {},
+                                                   {"modem_page_read{page=\"upstream\"} 1",
+                                                    "modem_page_read{page=\"downstream\"} 0"},
+                                                   c.age_samples))
+        << c.name;
+  }
 }
 
 }  // namespace

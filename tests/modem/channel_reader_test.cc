@@ -232,7 +232,7 @@ TEST(ChannelReaderTest, ReadsTheDownstreamPage) {
        {"id=1 locked=yes rx=3.5 mer=38.5 pre=10 post=1", "id=2 locked=no",
         "id=3 locked=yes rx=-2.5 mer=37 pre=0 post=0"}},
       {"all unlocked",
-       Table({{"Lock Status", "Unlocked|not locked|LOCKED?"},
+       Table({{"Lock Status", "Unlocked|not locked|Locking"},
               {"Power Level (dBmV)", "N/A|0.0|N/A"},
               {"RxMER (dB)", "N/A|0.0|---"}}),
        {"locked=no", "locked=no rx=0 mer=0", "locked=no"}},
@@ -245,12 +245,13 @@ TEST(ChannelReaderTest, ReadsTheDownstreamPage) {
        {"pre=4294967296 post=4294967295", "pre=96000000000", "pre=18446744073709551615"}},
       {"junk cells give nothing and cost no neighbour",
        Table({{"Channel ID", "1|---||abc|-5|1e3|12.5|+3|7|0x10"},
+              {"Frequency", "1|2|3|4|5|6|7|8|9|10"},
               {"Post RS Errors", "12.0| 13 |14.|15.00|N/A|-0|1 2|0|6|7"}}),
-       {"id=1 post=12", "post=13", "post=14", "post=15", "", "", "", "post=0", "id=7 post=6",
-        "post=7"}},
+       {"id=1 hz=1 post=12", "hz=2 post=13", "hz=3 post=14", "hz=4 post=15", "hz=5", "hz=6", "hz=7",
+        "hz=8 post=0", "id=7 hz=9 post=6", "hz=10 post=7"}},
       {"frequency in Hz, the unit written or not",
        Table({{"Frequency (Hz)", "331000000|339000000 Hz|347000000Hz|355 MHz|355.5|hz"}}),
-       {"hz=331000000", "hz=339000000", "hz=347000000", "", "", ""}},
+       {"hz=331000000", "hz=339000000", "hz=347000000"}},
       {"modulation text, placeholders and overlong cells give nothing",
        Table({{"Modulation", "256QAM|---|| 64QAM |QAM with a name far longer than any|N/A"}}),
        {"mod=256QAM", "", "", "mod=64QAM", "", ""}},
@@ -332,12 +333,95 @@ TEST(ChannelReaderTest, ReadsTheUpstreamPage) {
   ExpectChannels(cases, ReadUpstreamChannels);
 }
 
+TEST(ChannelReaderTest, ACellCutBeforeItsClosingTagGivesNothing) {
+  // The end of a body cut off inside a cell: "<td>123" of "<td>123456</td>"
+  // is no count, and neither is a cut id, frequency or lock cell.
+  const PageCase cases[] = {
+      {"a counter cut inside its digits",
+       Lines({"<tr>", "<td>Channel ID</td>", "<td>1</td>", "<td>2</td>", "<tr>",
+              "<td>Post RS Errors</td>", "<td>123456</td>", "<td>123"}),
+       {"id=1 post=123456", "id=2"}},
+      {"the last id, frequency and lock cells cut",
+       Lines({"<tr>", "<td>Channel ID</td>", "<td>1</td>", "<td>2</td>", "<td>3", "<tr>",
+              "<td>Frequency</td>", "<td>100</td>", "<td>200</td>", "<td>30", "<tr>",
+              "<td>Lock Status</td>", "<td>Locked</td>", "<td>Lock"}),
+       {"id=1 hz=100 locked=yes", "id=2 hz=200"}},
+      {"a cell closed on the next line is cut too",
+       Lines({"<tr>", "<td>Channel ID</td>", "<td>7", "</td>", "<td>8</td>"}),
+       {"id=8"}},
+  };
+  ExpectChannels(cases, ReadDownstreamChannels);
+  const auto upstream = ReadUpstreamChannels(Lines({"<tr>", "<td>Channel ID</td>", "<td>1</td>",
+                                                    "<tr>", "<td>T4 Timeouts</td>", "<td>12"}),
+                                             '.');
+  EXPECT_EQ(Describe(upstream), (std::vector<std::string>{"id=1"}));
+}
+
+struct KeyCase {
+  const char* name;
+  TextLines lines;
+  std::vector<std::string> channels;
+  std::size_t repeated_keys;
+};
+
+TEST(ChannelReaderTest, ChannelsAreKeyedByIdAndFrequency) {
+  const KeyCase cases[] = {
+      {"unused slots, 0 and empty alike, are no channels",
+       Table({{"Channel ID", "1|0|0||2|"}, {"Frequency", "100|0||0|200|"}}),
+       {"id=1 hz=100", "id=2 hz=200"},
+       0},
+      {"a repeated id on another frequency is another channel",
+       Table({{"Channel ID", "3|3|3"}, {"Frequency", "100|200|100"}, {"Post RS Errors", "1|2|3"}}),
+       {"id=3 hz=100 post=1", "id=3 hz=200 post=2"},
+       1},
+      {"a repeated id without frequencies: the first stands",
+       Table({{"Channel ID", "1|2|1|2"}, {"Post RS Errors", "5|6|7|8"}}),
+       {"id=1 post=5", "id=2 post=6"},
+       2},
+      {"id 0 and no id are one key",
+       Table({{"Channel ID", "0||5"}, {"Frequency", "100|100|100"}}),
+       {"id=0 hz=100", "id=5 hz=100"},
+       1},
+      {"an unlocked column without a frequency is an empty tuner",
+       Table({{"Channel ID", "1|2|3"},
+              {"Frequency", "100|0|300"},
+              {"Lock Status", "Locked|Not Locked|Not Locked"}}),
+       {"id=1 hz=100 locked=yes", "id=3 hz=300 locked=no"},
+       0},
+      {"without a frequency row an unlocked channel stays",
+       Table({{"Channel ID", "1|2"}, {"Lock Status", "Locked|Not Locked"}}),
+       {"id=1 locked=yes", "id=2 locked=no"},
+       0},
+      {"a lock cell counts as locked when it starts with Locked",
+       Table({{"Channel ID", "1|2|3|4|5"},
+              {"Lock Status", "Locked (QAM256)|LOCKED|locked/sync|Not Locked|Unlocked"}}),
+       {"id=1 locked=yes", "id=2 locked=yes", "id=3 locked=yes", "id=4 locked=no",
+        "id=5 locked=no"},
+       0},
+      {"a table without ids or frequencies keeps its columns",
+       Table({{"Power Level (dBmV)", "1.5|N/A|2.5"}}),
+       {"rx=1.5", "", "rx=2.5"},
+       0},
+  };
+  for (const KeyCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto downstream = ReadDownstreamChannels(c.lines, '.');
+    EXPECT_EQ(Describe(downstream), c.channels);
+    EXPECT_EQ(downstream.repeated_keys, c.repeated_keys);
+  }
+  const auto upstream = ReadUpstreamChannels(Table({{"Channel ID", "0|1|1|2"},
+                                                    {"Frequency", "0|100|100|0"},
+                                                    {"Lock Status", "|||Not Locked"}}),
+                                             '.');
+  EXPECT_EQ(Describe(upstream), (std::vector<std::string>{"id=1 hz=100"}));
+  EXPECT_EQ(upstream.repeated_keys, 1u);
+}
+
 TEST(ChannelReaderTest, CountsTakeTheRegionalSeparatorBesidesThePoint) {
   const TextLines page = Table({{"Channel ID", "1,0|2.0|3,5"}});
   EXPECT_EQ(Describe(ReadDownstreamChannels(page, ',')),
-            (std::vector<std::string>{"id=1", "id=2", ""}));
-  EXPECT_EQ(Describe(ReadDownstreamChannels(page, '.')),
-            (std::vector<std::string>{"", "id=2", ""}));
+            (std::vector<std::string>{"id=1", "id=2"}));
+  EXPECT_EQ(Describe(ReadDownstreamChannels(page, '.')), (std::vector<std::string>{"id=2"}));
 }
 
 TEST(ChannelReaderTest, ModulationIsGivenInUtf8) {

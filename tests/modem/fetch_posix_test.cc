@@ -256,6 +256,7 @@ TEST_F(FetchPosixTest, ResponseOrNot) {
     EXPECT_EQ(result.responded, c.fetched);
     EXPECT_EQ(result.http_status, c.status);
     EXPECT_EQ(result.error.empty(), c.complete) << result.error;
+    EXPECT_EQ(result.whole, c.fetched && c.complete);
     EXPECT_EQ(result.bytes, c.fetched ? c.body.size() : 0);
     ByteBuffer expected = kEarlier;
     if (c.fetched) {
@@ -287,6 +288,7 @@ TEST_F(FetchPosixTest, EndlessBodyKeepsExactlyTheFirstMaxBodyBytes) {
   const FetchResult result = Fetch(server.Url(), buffer);
   ASSERT_TRUE(result.responded);
   EXPECT_NE(result.error.find("cut off"), std::string::npos) << result.error;
+  EXPECT_FALSE(result.whole);
   ASSERT_EQ(buffer.size(), kMaxBodyBytes);
   for (std::size_t i = 0; i < buffer.size(); ++i) {
     if (buffer[i] != OneShotServer::FillerByte(i)) FAIL() << "byte " << i << " out of order";
@@ -318,6 +320,7 @@ TEST_F(FetchPosixTest, GivesUpAtTheDeadlineWhateverTheServerDoes) {
     EXPECT_LT(took, milliseconds(3000));  // slack for a busy machine
     EXPECT_EQ(result.responded, c.responded);
     EXPECT_FALSE(result.error.empty());
+    EXPECT_FALSE(result.whole);
     EXPECT_EQ(buffer.size(), kEarlier.size() + result.bytes);
   }
 }

@@ -201,6 +201,7 @@ TEST(FetchWinTest, SendsAPlainGetWithTheAgent) {
   ByteBuffer buffer;
   const FetchResult result = Fetch(Url(server.port(), "/cgi-bin/Status"), buffer);
   ASSERT_TRUE(result.responded);
+  EXPECT_TRUE(result.whole);
   EXPECT_EQ(result.http_status, 200);
   const std::string request = server.FirstRequest();
   EXPECT_EQ(request.rfind("GET /cgi-bin/Status HTTP/1.1\r\n", 0), 0u) << request;
@@ -244,6 +245,7 @@ TEST(FetchWinTest, CutsARunawayBodyAtTheCap) {
   const FetchResult result = Fetch(Url(server.port(), "/big"), buffer);
   EXPECT_TRUE(result.responded);
   EXPECT_NE(result.error.find("cut off"), std::string::npos) << result.error;
+  EXPECT_FALSE(result.whole);
   ASSERT_EQ(buffer.size(), kMaxBodyBytes);
   EXPECT_TRUE(buffer == ByteBuffer(body.begin(), body.begin() + kMaxBodyBytes));
 }
@@ -273,6 +275,7 @@ TEST(FetchWinTest, GivesUpAtTheDeadlineWhateverTheServerDoes) {
     EXPECT_LT(took, milliseconds(5000));  // slack for a slow emulator
     EXPECT_EQ(result.responded, c.responded);
     EXPECT_FALSE(result.error.empty());
+    EXPECT_FALSE(result.whole);
     EXPECT_EQ(buffer.size(), kEarlierBytes.size() + result.bytes);
   }
 }

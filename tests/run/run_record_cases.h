@@ -19,7 +19,7 @@ constexpr char kRefused[] =
 inline PageRecord ReadPage(const char* url) {
   PageRecord page;
   page.url = url;
-  page.fetch = {true, 200, 18000, 0.012, ""};
+  page.fetch = {true, 200, 18000, 0.012, "", true, ""};
   page.read = true;
   return page;
 }
@@ -44,9 +44,10 @@ inline PageRecord FailedPage(const char* url, const FetchResult& fetch, bool fre
 }
 
 inline ReadingRecord FromPage(Reading value, std::int32_t cells) {
-  return {value, ReadingSource::kPage, cells};
+  return {value, ReadingSource::kPage, cells, true};
 }
-inline ReadingRecord FromStore(Reading value) { return {value, ReadingSource::kStored, 0}; }
+// Its own page was read within the bridge's window.
+inline ReadingRecord FromStore(Reading value) { return {value, ReadingSource::kStored, 0, true}; }
 inline ReadingRecord Missing() { return {0, ReadingSource::kNone, 0}; }
 
 inline RunRecord Fresh() {
@@ -63,7 +64,8 @@ inline RunRecord Fresh() {
 inline RunRecord Stored() {
   RunRecord record;
   record.upstream = ReadPage(kUpstreamUrl);
-  record.downstream = FailedPage(kDownstreamUrl, {true, 500, 160, 0.004, ""}, true, Age(184.25), 2);
+  record.downstream =
+      FailedPage(kDownstreamUrl, {true, 500, 160, 0.004, "", true, ""}, true, Age(184.25), 2);
   record.tx = FromPage(44.7f, 4);
   record.rx = FromStore(-2.3f);
   record.mer = FromStore(38.6f);
@@ -73,7 +75,7 @@ inline RunRecord Stored() {
 // Nothing listens; the last good read was an hour and a half ago.
 inline RunRecord FailedConnection() {
   RunRecord record;
-  const FetchResult refused{false, 0, 0, 0.001, kRefused};
+  const FetchResult refused{false, 0, 0, 0.001, kRefused, false, ""};
   record.upstream = FailedPage(kUpstreamUrl, refused, false, Age(5400), 0);
   record.downstream = FailedPage(kDownstreamUrl, refused, false, Age(5400), 0);
   return record;
@@ -82,7 +84,7 @@ inline RunRecord FailedConnection() {
 // Both pages are error pages, and the store has never been written.
 inline RunRecord NoReadings() {
   RunRecord record;
-  const FetchResult not_found{true, 404, 150, 0.003, ""};
+  const FetchResult not_found{true, 404, 150, 0.003, "", true, ""};
   record.upstream = FailedPage(kUpstreamUrl, not_found, false, NeverStored(), 0);
   record.downstream = FailedPage(kDownstreamUrl, not_found, false, NeverStored(), 0);
   return record;
@@ -94,7 +96,8 @@ inline RunRecord CutDownstream() {
   RunRecord record;
   record.upstream = ReadPage(kUpstreamUrl);
   record.downstream = FailedPage(
-      kDownstreamUrl, {true, 200, 9000, 0.02, "transfer closed with 9000 bytes remaining to read"},
+      kDownstreamUrl,
+      {true, 200, 9000, 0.02, "transfer closed with 9000 bytes remaining to read", false, ""},
       false, Age(900), 0);
   record.tx = FromPage(44.7f, 4);
   record.rx = FromPage(-2.3f, 8);

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "store/counter_baseline.h"
+#include "store/counter_history.h"
 #include "store/registry_variables.h"
-#include "tests/store/baseline_text.h"
 #include "tests/store/fake_store.h"
+#include "tests/store/history_text.h"
 
 namespace {
 
@@ -149,11 +149,11 @@ TEST_P(RegistryContractTest, StoredDoublesLoadBitForBitAndNaNFallsBack) {
   }
 }
 
-TEST_P(RegistryContractTest, BaselineSizedValuesRoundTrip) {
+TEST_P(RegistryContractTest, HistorySizedValuesRoundTrip) {
   const ContractStoreLocation location(*store_);
 
-  // The largest value the program stores, as raw bytes and as a baseline.
-  const std::size_t size = EncodeBaseline(CounterBaseline{}).size();
+  // The largest value the program stores, as raw bytes and as a history.
+  const std::size_t size = kCounterHistorySize;
   {
     std::unique_ptr<RegistryKey> key = registry().Create(root(), CompanyPath() + "\\probe");
     ASSERT_NE(key, nullptr);
@@ -163,18 +163,25 @@ TEST_P(RegistryContractTest, BaselineSizedValuesRoundTrip) {
     EXPECT_EQ(read, Pattern(size, 5));
   }
 
-  CounterBaseline saved;
-  saved.read_at = 46000.000017465274;
-  for (std::uint64_t i = 0; i < kMaxBaselineChannels; ++i) {
-    saved.channels.push_back({i + 1, {i << 40, std::numeric_limits<std::uint64_t>::max() - i}});
+  CounterHistory saved;
+  saved.modem = "127.0.0.1:8080";
+  saved.start = 46000.000017465274;
+  for (std::uint64_t i = 0; i < 32; ++i) {
+    ChannelSample sample;
+    sample.channel = {i + 1, 591000000 + 8000000 * i};
+    sample.counters.post_rs_errors = i << 40;
+    sample.counters.pre_rs_errors = std::numeric_limits<std::uint64_t>::max() - i;
+    saved.last_sample.push_back(sample);
   }
-  saved.channels[3].counters[1].reset();
-  TRegistryBaseline writer(registry(), "ErrorBaseline");
+  saved.steps.push_back({46000.001, false, {{{3, 607000000}, Counter::kPostRsErrors, 12}}});
+  saved.steps.push_back({46000.002, true, {}});
+  TRegistryHistory writer(registry(), "DownstreamHistory");
   writer.Value = saved;
   writer.Save();
-  TRegistryBaseline reader(registry(), "ErrorBaseline");
+  EXPECT_TRUE(writer.Saved);
+  TRegistryHistory reader(registry(), "DownstreamHistory");
   EXPECT_TRUE(reader.Loaded);
-  EXPECT_EQ(BaselineText(reader.Value), BaselineText(saved));
+  EXPECT_EQ(HistoryText(reader.Value), HistoryText(saved));
 }
 
 }  // namespace
