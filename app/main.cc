@@ -123,14 +123,16 @@ int main(int argc, char** argv) {
   SystemClock clock;
 
   const PageDeadlines deadlines = SplitRunBudget(started, std::chrono::steady_clock::now(), budget);
-  const RunContext context{*fetcher,
-                           *registry,
-                           clock,
-                           host,
-                           decimal_separator,
-                           deadlines.upstream,
-                           deadlines.downstream,
-                           thresholds.window_minutes};
+  RunContext context{*fetcher,
+                     *registry,
+                     clock,
+                     host,
+                     decimal_separator,
+                     deadlines.upstream,
+                     deadlines.downstream,
+                     thresholds.window_minutes};
+  context.family = family;
+  if (has_password) context.login = &login;
   const RunRecord record = ReadModem(context);
   const Report report = RenderReport(mode, thresholds, record);
   const bool written = WriteReport(report, output.get());

@@ -22,6 +22,8 @@ Outcome Judge(const Family& family, const FetchedPage& page) {
   }
   if (fetch.http_status == 404) return Outcome::kNotItsPage;
   if (fetch.http_status != 200) return Outcome::kUnreadable;
+  // A body cut anywhere may end inside a cell.
+  if (!fetch.whole) return Outcome::kUnreadable;
   const std::string_view body = BodyText(page.body);
   if (!family.is_its_page(page.path, ReadHtmlTables(body), body)) return Outcome::kNotItsPage;
   return Outcome::kRead;

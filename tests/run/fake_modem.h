@@ -64,6 +64,7 @@ class FakeModem : public Fetcher {
       answer = {200, answer.page_for_login, false, ""};
     }
     result.responded = true;
+    result.whole = true;
     result.http_status = answer.status;
     result.asks_for_basic_login = answer.challenge;
     buffer.insert(buffer.end(), answer.body.begin(), answer.body.end());
