@@ -2,8 +2,8 @@
 
 #include "modem/body_decoding.h"
 #include "modem/channel_reader.h"
-#include "modem/modem_address.h"
 #include "modem/families/families.h"
+#include "modem/modem_address.h"
 #include "modem/readers.h"
 #include "run/counter_window.h"
 #include "run/detect_family.h"
@@ -190,8 +190,8 @@ void ReadPages(const RunContext& context, RunRecord& record) {
   std::vector<FetchedPage> seen;
   const Family* remembered = FindFamily(RecallFamily(context.registry, context.modem_host));
   if (remembered != nullptr) {
-    FamilyReading reading = ReadFamily(context.fetcher, context.modem_host, *remembered,
-                                       context.login, deadline, {});
+    FamilyReading reading =
+        ReadFamily(context.fetcher, context.modem_host, *remembered, context.login, deadline, {});
     if (reading.outcome != FamilyReading::Outcome::kNotItsPage) {
       family.name = std::string(remembered->name);
       family.source = FamilyRecord::Source::kRemembered;
@@ -207,8 +207,8 @@ void ReadPages(const RunContext& context, RunRecord& record) {
   if (record.upstream.read || record.downstream.read) family.name = kBuiltInFamily;
   if (!CallsForDetection(record.upstream, record.downstream)) return;
 
-  Detection detection = DetectFamily(context.fetcher, context.modem_host, deadline,
-                                     std::move(seen), AllFamilies());
+  Detection detection =
+      DetectFamily(context.fetcher, context.modem_host, deadline, std::move(seen), AllFamilies());
   family.detection = std::move(detection.steps);
   if (detection.family == nullptr) return;
   RememberFamily(context.registry, std::string(detection.family->name), context.modem_host);
