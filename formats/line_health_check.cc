@@ -57,6 +57,9 @@ void JudgeChannels(const RunRecord& record, const CheckThresholds& thresholds,
         // An unlocked channel's levels mean nothing.
         continue;
       }
+    } else {
+      // A page without a lock column lists the channels it acquired.
+      ++locked;
     }
     // An OFDM block is judged on its lock only (its level is per 6 MHz of a
     // wide block, and its MER needs differ).

@@ -135,10 +135,10 @@ std::vector<std::string> PrometheusReport(const RunRecord& record) {
     }
   }
 
+  constexpr char kInfo[] = "modem_info";
+  AddFamily(kInfo, "1, labelled with the family of status pages the modem was read through.",
+            lines);
   if (!record.family.name.empty()) {
-    constexpr char kInfo[] = "modem_info";
-    AddFamily(kInfo, "1, labelled with the family of status pages the modem was read through.",
-              lines);
     lines.push_back(std::string(kInfo) + "{family=\"" + record.family.name + "\"} 1");
   }
 
