@@ -128,7 +128,8 @@ void DescribeFamily(const FamilyRecord& family, std::vector<std::string>& lines)
                     " was remembered for this address, but its page is no longer its page");
   }
   for (const DetectionStep& step : family.detection) {
-    std::string line = std::string(kPrefix) + "detect: GET " + step.path + ": ";
+    std::string line = std::string(kPrefix) + "detect: " + (step.earlier ? "" : "GET ") +
+                       step.path + (step.earlier ? " as fetched above: " : ": ");
     const FetchResult& fetch = step.fetch;
     if (!fetch.responded) {
       line += "no response after " + SecondsText(fetch.seconds) + " s: " + fetch.error;

@@ -58,9 +58,15 @@ Detection DetectFamily(Fetcher& fetcher, const std::string& modem_host, Deadline
   detection.pages = std::move(seen);
   // Answers the caller already had tell a family as well as new ones.
   for (const FetchedPage& page : detection.pages) {
-    bool asks_for_login = false;
-    detection.family = FamilyTold(families, page, asks_for_login);
-    if (detection.family != nullptr) return detection;
+    DetectionStep step;
+    detection.family = FamilyTold(families, page, step.asks_for_login);
+    if (detection.family == nullptr) continue;
+    step.path = page.path;
+    step.fetch = page.fetch;
+    step.family = std::string(detection.family->name);
+    step.earlier = true;
+    detection.steps.push_back(std::move(step));
+    return detection;
   }
   for (const Family& family : families) {
     if (family.paths.empty()) continue;

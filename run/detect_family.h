@@ -24,6 +24,8 @@ struct DetectionStep {
   std::string family;
   // The answer was that family's request for a login.
   bool asks_for_login = false;
+  // The answer came to a request made before detection (not made again).
+  bool earlier = false;
 };
 
 struct Detection {
@@ -31,7 +33,8 @@ struct Detection {
   const Family* family = nullptr;
   // Every page seen, those the caller passed first, in the order fetched.
   std::vector<FetchedPage> pages;
-  // One per request made here.
+  // One per request made here, after the earlier answer that told the
+  // family when one did.
   std::vector<DetectionStep> steps;
 
   // The page fetched from |path|, or null.

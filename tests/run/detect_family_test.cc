@@ -84,6 +84,9 @@ TEST(DetectFamilyTest, NeverFetchesAPageTwice) {
   ASSERT_NE(detection.family, nullptr);
   EXPECT_EQ(detection.family->name, "sb6190");
   EXPECT_TRUE(modem.requested.empty());
+  ASSERT_EQ(detection.steps.size(), 1u);
+  EXPECT_TRUE(detection.steps[0].earlier);
+  EXPECT_EQ(detection.steps[0].path, "/cgi-bin/status");
 
   seen.pop_back();
   detection = DetectFamily(modem, kHost, Later(), seen, AllFamilies());
