@@ -37,6 +37,16 @@ int PrintText(const std::string& text) {
   return kExitOutputFailed;
 }
 
+// "unknown switch -CHEK (see --help)", or "unknown switches -A, -B (...)".
+std::string UnknownSwitchesText(const std::vector<std::string>& unknown) {
+  std::string text = unknown.size() == 1 ? "unknown switch " : "unknown switches ";
+  for (std::size_t i = 0; i < unknown.size(); ++i) {
+    if (i > 0) text += ", ";
+    text += unknown[i];
+  }
+  return text + " (see --help)";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -60,10 +70,24 @@ int main(int argc, char** argv) {
     return exit_code;
   };
 
+  // A grapher's report must stay as it is, so other runs name them on
+  // standard error and go on; a check is UNKNOWN for them (below).
+  const std::vector<std::string> unknown = UnknownSwitches(parameters);
+  if (!check) {
+    for (const std::string& name : unknown) {
+      WriteErrorLine("modemprobe: unknown switch " + name + " ignored");
+    }
+  }
+
   CheckThresholds thresholds = DefaultCheckThresholds();
   std::string threshold_error;
   if (check && !ParseCheckThresholds(parameters, thresholds, threshold_error)) {
     return refuse(threshold_error, kExitBadSetting);
+  }
+  // A check that ran with a misspelt switch would pass without doing what
+  // was asked of it.
+  if (check && !unknown.empty()) {
+    return refuse(UnknownSwitchesText(unknown), kExitBadSetting);
   }
 
   std::string host;

@@ -2,9 +2,36 @@
 
 #include <utility>
 
+#include "app/threshold_switches.h"
+
 namespace {
 
 bool IsSwitchPrefix(char c) { return c == '-' || c == '/'; }
+
+// The names after the prefix of the switches that stand alone; "--help" is
+// the prefix '-' before the name "-help".
+constexpr std::string_view kPlainSwitchNames[] = {
+    "SNR",   "LEVELS", "CHECK", "PROMETHEUS", "JSON",     "VERBOSE",
+    "-HELP", "HELP",   "H",     "?",          "-VERSION", "VERSION",
+};
+
+// The growth window of -CHECK, -WINDOW=minutes.
+constexpr std::string_view kWindowName = "WINDOW";
+
+bool IsKnownSwitch(std::string_view parameter) {
+  const std::string_view name = parameter.substr(1);
+  const std::size_t equals = name.find('=');
+  if (equals != std::string_view::npos) {
+    // Only thresholds and the window take a value; the value itself is
+    // judged where it is read.
+    const std::string_view key = name.substr(0, equals);
+    return IsThresholdName(key) || SameTextIgnoringCase(key, kWindowName);
+  }
+  for (const std::string_view known : kPlainSwitchNames) {
+    if (SameTextIgnoringCase(name, known)) return true;
+  }
+  return false;
+}
 
 // Characters up to the space separate parameters; so does a control
 // character, as the platform's own start-up code has it.
@@ -31,13 +58,25 @@ ReportMode ChooseReportMode(const Parameters& parameters) {
 
 bool WantsVerbose(const Parameters& parameters) { return HasSwitch(parameters, "VERBOSE"); }
 
-// "--help" is the prefix '-' before the name "-help"; "/?" and "-?" the
-// name "?".
+// "/?" and "-?" are the name "?"; -help and -version are taken for the
+// double-dash forms people type out of habit.
 bool WantsHelp(const Parameters& parameters) {
-  return HasSwitch(parameters, "-HELP") || HasSwitch(parameters, "H") || HasSwitch(parameters, "?");
+  return HasSwitch(parameters, "-HELP") || HasSwitch(parameters, "HELP") ||
+         HasSwitch(parameters, "H") || HasSwitch(parameters, "?");
 }
 
-bool WantsVersion(const Parameters& parameters) { return HasSwitch(parameters, "-VERSION"); }
+bool WantsVersion(const Parameters& parameters) {
+  return HasSwitch(parameters, "-VERSION") || HasSwitch(parameters, "VERSION");
+}
+
+std::vector<std::string> UnknownSwitches(const Parameters& parameters) {
+  std::vector<std::string> unknown;
+  for (const std::string& parameter : parameters) {
+    if (parameter.empty() || !IsSwitchPrefix(parameter[0])) continue;
+    if (!IsKnownSwitch(parameter)) unknown.push_back(parameter);
+  }
+  return unknown;
+}
 
 std::vector<std::u16string> SplitCommandLine(std::u16string_view command_line) {
   // The command line ends at its first NUL, as the C string it comes from.

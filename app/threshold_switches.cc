@@ -95,3 +95,8 @@ bool ParseCheckThresholds(const Parameters& parameters, CheckThresholds& thresho
   thresholds = parsed;
   return true;
 }
+
+bool IsThresholdName(std::string_view name) {
+  CheckThresholds scratch;
+  return RangeNamed(name, scratch) != nullptr;
+}

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "app/command_line.h"
 #include "formats/check_report.h"
@@ -13,3 +14,7 @@
 // threshold.
 bool ParseCheckThresholds(const Parameters& parameters, CheckThresholds& thresholds,
                           std::string& error);
+
+// True when |name| (without prefix or "=range") names a threshold, in any
+// case.
+bool IsThresholdName(std::string_view name);

@@ -34,7 +34,10 @@ std::string UsageText() {
              "[-VERBOSE]\n"
              "Reads the cable modem's status pages and reports the upstream transmit level (TX),\n"
              "the downstream receive level (RX) and the modulation error ratio (MER).\n"
-             "Switches start with - or / and match in any case; the first of this list decides.\n"
+             "Switches start with - or / and match in any case. One report per run, whatever\n"
+             "the order: -SNR wins over -LEVELS, -LEVELS over -CHECK, -CHECK over -PROMETHEUS,\n"
+             "-PROMETHEUS over -JSON. A switch not listed here is named on standard error and\n"
+             "ignored; with -CHECK it makes the check UNKNOWN (exit 3).\n"
              "  -SNR         MRTG report: MER x 1000, 0, 0, 0 (CR LF line ends)\n"
              "  -LEVELS      MRTG report: (RX + 20) x 1000 (0 unless TX > 10), TX x 1000, 0, 0\n"
              "  -CHECK       monitoring plugin: status line and performance data; exit 0 OK,\n"
@@ -62,7 +65,7 @@ std::string UsageText() {
              "  -WINDOW=15      counter growth is judged over the last N minutes (1 to 60),\n"
              "                  from the history every run that reads a page adds to\n"
              "Environment:\n"
-             "  MODEMPROBE_MODEM    host or host:port of the modem (built in: ") +
+             "  MODEMPROBE_MODEM    host or host:port (port 1 to 65535) of the modem (built in: ") +
          BuiltInModemAddress() +
          ")\n"
          "  MODEMPROBE_TIMEOUT  seconds the whole run may take (default 10)\n"
@@ -75,7 +78,9 @@ std::string UsageText() {
          "A failed page reports its stored readings while either page was read within\n"
          "11 minutes; -PROMETHEUS serves them only while their own page was.\n"
          "A store that cannot be written is WARNING for -CHECK: no bridge, no growth judged.\n"
-         "  --help, -h, /?  this text;  --version  the version\n";
+         "What each alarm means for the line and what to try: man modemprobe, READING THE\n"
+         "ALARMS (on Windows: README.txt beside the exe).\n"
+         "  --help, -help, -h, /?  this text;  --version, -version  the version\n";
 }
 
 std::string VersionText() { return std::string("modemprobe ") + MODEMPROBE_VERSION + "\n"; }

@@ -1,5 +1,6 @@
 # Installation beyond the program itself, and the packages made from it:
-# a Debian package on Linux, a zip holding the exe for Windows.
+# a Debian package on Linux, a zip holding the exe for Windows with a README
+# and an MRTG configuration beside it.
 #
 #   cmake --build build && (cd build && cpack)
 
@@ -23,6 +24,15 @@ if(NOT WIN32)
           DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
   install(FILES ${PROJECT_SOURCE_DIR}/examples/nagios/modemprobe.cfg
           DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples/nagios)
+  install(FILES ${PROJECT_SOURCE_DIR}/examples/prometheus/modemprobe-textfile.service
+                ${PROJECT_SOURCE_DIR}/examples/prometheus/modemprobe-textfile.timer
+          DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples/prometheus)
+else()
+  # Beside the exe, so that the folder unzipped is the folder installed.
+  install(FILES ${PROJECT_SOURCE_DIR}/examples/windows/README.txt
+                ${PROJECT_SOURCE_DIR}/examples/windows/modemprobe-mrtg.cfg
+                ${PROJECT_SOURCE_DIR}/examples/windows/modemprobe-mrtg.cmd
+          DESTINATION bin)
 endif()
 
 set(CPACK_PACKAGE_NAME modemprobe)

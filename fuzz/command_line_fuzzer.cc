@@ -77,6 +77,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The four-line report is chosen by its two switches alone.
   if (!snr && !levels) FUZZ_CHECK(mode != ReportMode::kSnr && mode != ReportMode::kLevels);
 
+  // Unknown switches look like switches and are never the ones that chose
+  // the four-line report.
+  for (const std::string& name : UnknownSwitches(parameters)) {
+    FUZZ_CHECK(!name.empty() && (name[0] == '-' || name[0] == '/'));
+    FUZZ_CHECK(!HasSwitch({name}, "SNR") && !HasSwitch({name}, "LEVELS"));
+  }
+
   // The first parameter, as a switch name, against all of them.
   if (!parameters.empty()) HasSwitch(parameters, parameters.front());
   return 0;

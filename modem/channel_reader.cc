@@ -7,6 +7,7 @@
 
 #include "modem/ascii_text.h"
 #include "modem/readers.h"
+#include "modem/reading_sum.h"
 
 namespace {
 
@@ -201,7 +202,7 @@ class CellReader {
     Extended number = 0;
     if (!CellNumber(Trim(line), buffer_, decimal_separator_, number)) return std::nullopt;
     Reading value = 0;
-    if (!AddToSum(value, number)) return std::nullopt;
+    if (!AddToReadingSum(value, number)) return std::nullopt;
     return value;
   }
 

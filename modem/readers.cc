@@ -1,10 +1,9 @@
 #include "modem/readers.h"
 
-#include <cmath>
-
 #include "modem/ascii_text.h"
 #include "modem/code_page.h"
 #include "modem/number_conversion.h"
+#include "modem/reading_sum.h"
 
 namespace {
 
@@ -21,10 +20,6 @@ constexpr std::u16string_view kCellEnd = u"</";
 constexpr std::size_t kCellTextStart = 4;
 constexpr std::size_t kMinCellTextLength = 2;
 
-// The smallest magnitude that rounds to infinity as a float (round to nearest
-// even): halfway between FLT_MAX = 2^128 - 2^104 and 2^128.
-constexpr Extended kFloatOverflowThreshold = 0x1p128L - 0x1p103L;
-
 // Whether the lower-cased |line| holds the lower-case |keyword|, without
 // making the lower-cased copy.
 bool Contains(std::u16string_view line, std::u16string_view keyword) {
@@ -40,25 +35,13 @@ bool Contains(std::u16string_view line, std::u16string_view keyword) {
   return false;
 }
 
-// Rounds to 32 bits. An x87 build may keep a float in an 80-bit register,
-// unrounded, for as long as it likes; a trip through memory always rounds.
-Reading RoundToReading(Extended value) {
-  volatile Reading rounded = static_cast<Reading>(value);
-  return rounded;
-}
-
-// Closing a block: its reading becomes the average of the cells taken.
-void Average(Reading& sum, std::int32_t count) {
-  if (count > 0) sum = RoundToReading(static_cast<Extended>(sum) / count);
-}
-
 // TakeCell on a trimmed line of any case, into a buffer the caller reuses
 // across lines.
 bool TakeTrimmedCell(std::u16string_view trimmed, std::u16string& cell, Reading& sum,
                      std::int32_t& count, char decimal_separator) {
   Extended value;
   if (!CellNumber(trimmed, cell, decimal_separator, value)) return false;
-  if (!AddToSum(sum, value)) return false;
+  if (!AddToReadingSum(sum, value)) return false;
   ++count;
   return true;
 }
@@ -76,14 +59,6 @@ bool CellNumber(std::u16string_view trimmed, std::u16string& cell, char decimal_
   cell.resize(raw_cell.size());
   for (std::size_t i = 0; i < raw_cell.size(); ++i) cell[i] = ToLowerAscii(raw_cell[i]);
   return TextToExtended(Utf16ToAnsi(cell), decimal_separator, value);
-}
-
-bool AddToSum(Reading& sum, Extended value) {
-  // A sum that would leave the 32-bit range is refused, keeping the old one.
-  const Extended new_sum = static_cast<Extended>(sum) + value;
-  if (!(std::fabs(new_sum) < kFloatOverflowThreshold)) return false;
-  sum = RoundToReading(new_sum);
-  return true;
 }
 
 std::u16string PrepareLine(std::u16string_view line) {
@@ -115,7 +90,7 @@ bool ReadUpstream(const TextLines& lines, Reading& tx, char decimal_separator, C
     if (Contains(line, kNotAvailable)) continue;
     if (Contains(line, kCell)) TakeTrimmedCell(line, cell, tx, count, decimal_separator);
   }
-  Average(tx, count);
+  AverageReadingSum(tx, count);
   if (counts != nullptr) counts->tx = count;
   return count > 0;
 }
@@ -138,14 +113,14 @@ bool ReadDownstream(const TextLines& lines, Reading& rx, Reading& mer, char deci
       if (Contains(line, kNotAvailable)) continue;
       if (Contains(line, kCell)) TakeTrimmedCell(line, cell, rx, count, decimal_separator);
       if (Contains(line, kNextRow)) {
-        Average(rx, count);
+        AverageReadingSum(rx, count);
         level_cells = count;
         count = 0;
         state = State::kQuality;
       }
     } else {
       if (Contains(line, kDownstreamEnd)) {
-        Average(mer, count);
+        AverageReadingSum(mer, count);
         state = State::kDone;
         break;
       }
@@ -155,10 +130,10 @@ bool ReadDownstream(const TextLines& lines, Reading& rx, Reading& mer, char deci
   }
   // A page cut off inside a block still averages what that block took.
   if (state == State::kLevels) {
-    Average(rx, count);
+    AverageReadingSum(rx, count);
     level_cells = count;
   }
-  if (state == State::kQuality) Average(mer, count);
+  if (state == State::kQuality) AverageReadingSum(mer, count);
   if (counts != nullptr) {
     counts->rx = level_cells;
     if (state == State::kQuality || state == State::kDone) counts->mer = count;

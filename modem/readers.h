@@ -36,10 +36,6 @@ std::u16string PrepareLine(std::u16string_view line);
 bool CellNumber(std::u16string_view trimmed, std::u16string& buffer, char decimal_separator,
                 Extended& value);
 
-// Adds |value| to the 32-bit |sum|, rounded to float; false, leaving |sum|
-// alone, when the result would leave the float range.
-bool AddToSum(Reading& sum, Extended value);
-
 // The cell rule on a prepared line holding "<td>": adds the cell's number to
 // the 32-bit running |sum| and counts it; false when the line yields nothing.
 bool TakeCell(std::u16string_view prepared, Reading& sum, std::int32_t& count,

@@ -9,7 +9,10 @@ without ever touching the real device.
 Each channel's cells can be chosen too: lock status, channel ids, frequencies
 and the error counters (verbatim, so N/A, --- and values past 2^32 go in as
 they are). Counters can grow with every request of their page and drop back
-at a modem restart, so that a monitor sees the line get worse between runs.
+at a modem restart, so that a monitor sees the line get worse between runs;
+one-off events change a page at a chosen request: a timeout, a burst of
+errors, a counter wrapping at 2^32, a restart, a repeated or empty channel
+row, a body cut inside a counter cell.
 
 The first line on stdout is "port N" once the server listens. With --log each
 accepted connection and each request is appended to a file as one JSON line.
@@ -215,47 +218,136 @@ def downstream_lines(rows):
     return lines, level_row
 
 
-def counter_cell(cell, growth, request, restart_after):
-    """What a counter cell shows at its page's |request|-th request (0 is the
-    first): the value written plus |growth| per request; from the
-    |restart_after|-th request on, the modem has restarted and shows only the
-    growth since. A cell that is not a whole number stays as written."""
+# What one-off events can name: a counter by its event name, and the page
+# that carries it.
+EVENT_COUNTERS = {"t1": "t1", "t2": "t2", "t3": "t3", "t4": "t4", "corrected": "pre_rs", "uncorrectable": "post_rs"}
+PAGES = ("upstream", "downstream")
+EVENT_KINDS = (*EVENT_COUNTERS, "wrap", "restart", "repeat-row", "empty-row", "cut-in-counter")
+
+# A wrapping counter stands this far below 2^32 the request before its wrap
+# and grows by twice as much at the wrap, so it reads this much after it.
+WRAP_MARGIN = 500
+COUNTER_MODULUS = 2**32
+
+
+class Event:
+    """One --event: at the |request|-th request (from 1) of its page."""
+
+    def __init__(self, request, kind, counter=None, page=None, amount=0, channel=None):
+        self.request = request
+        self.kind = kind
+        self.counter = counter  # a counter row's name, for counter events, wrap and cut
+        self.page = page  # "upstream" or "downstream"
+        self.amount = amount
+        self.channel = channel  # a channel's place in page order, from 1; None: the kind's default
+
+    @property
+    def index(self):
+        """The request as the pages count them, from 0."""
+        return self.request - 1
+
+
+def counter_page(counter):
+    return "upstream" if counter in UPSTREAM_COUNTERS else "downstream"
+
+
+def counter_value(start, growth, request, restarts, bumps):
+    """A counter at its page's |request|-th request (0 is the first): |start|
+    plus |growth| a request plus the |bumps| (request, amount) so far; from the
+    last of |restarts| (requests) on, only what came since, from 0."""
+    since = max((k for k in restarts if k <= request), default=None)
+    value = start + request * growth if since is None else (request - since) * growth
+    return value + sum(amount for at, amount in bumps if at <= request and (since is None or at >= since))
+
+
+def counter_cell(cell, growth, request, restarts=(), bumps=(), wrap_at=None):
+    """What a counter cell shows at its page's |request|-th request, as
+    counter_value has it. A counter that wraps at request |wrap_at| is a 32-bit
+    counter standing just below 2^32 before it, until a restart. A cell that is
+    not a whole number stays as written."""
     match = COUNTER_CELL.fullmatch(cell)
     if not match:
         return cell
-    if restart_after is not None and request >= restart_after:
-        value = (request - restart_after) * growth
-    else:
-        value = int(match.group(1)) + request * growth
+    start = int(match.group(1))
+    value = counter_value(start, growth, request, restarts, bumps)
+    since = max((k for k in restarts if k <= request), default=None)
+    if wrap_at is not None and (since is None or since < wrap_at):
+        before = counter_value(start, growth, wrap_at - 1, restarts, bumps)
+        value = (value + COUNTER_MODULUS - WRAP_MARGIN - before) % COUNTER_MODULUS
     return str(value) + (match.group(2) or "")
 
 
-def counters_at(rows, counters, growths, request, restart_after):
+def counters_at(rows, counters, growths, request, restarts=(), events=()):
     """|rows| with the counter rows as their page's |request|-th request shows
-    them. |growths| maps a counter's name to its growth per channel."""
+    them. |growths| maps a counter's name to its growth per channel; |restarts|
+    are the requests the modem restarted at; |events| the page's counter and
+    wrap events."""
     rows = dict(rows)
     for name in counters:
         growth = growths.get(name, [0])
         if len(growth) == 1:
             growth = growth * len(rows[name])
-        rows[name] = [
-            counter_cell(cell, growth[i] if i < len(growth) else 0, request, restart_after)
-            for i, cell in enumerate(rows[name])
-        ]
+        cells = []
+        for i, cell in enumerate(rows[name]):
+            mine = [e for e in events if e.counter == name and e.channel - 1 == i]
+            bumps = [(e.index, e.amount) for e in mine]
+            wrap_at = next((e.index for e in mine if e.kind == "wrap"), None)
+            cells.append(counter_cell(cell, growth[i] if i < len(growth) else 0, request, restarts, bumps, wrap_at))
+        rows[name] = cells
     return rows
 
 
-class Page:
-    """A page's bytes, and where to cut them for the cut-off faults."""
+def empty_slot_cell(row):
+    # An unused tuner slot as modems list it: id 0, frequency 0, nothing
+    # locked, and a single-character 0 where a reading would be.
+    return "Not Locked" if row == "lock" else "0"
 
-    def __init__(self, lines, level_row, cut_after_cells, eol, bom):
+
+def rows_with_slots(rows, events):
+    """|rows| with the repeated and empty channel rows of |events| in place:
+    a repeated channel right after itself, an empty slot right after the
+    channel named (by default after the last). Rows too short for the place
+    stay as they are."""
+    rows = dict(rows)
+    # From the last place to the first, so each place still names the
+    # channel it named on the page as written.
+    for event in sorted(events, key=lambda e: -(e.channel or 10**9)):
+        for name, cells in rows.items():
+            if cells is None:
+                continue
+            place = len(cells) if event.channel is None else event.channel
+            if place > len(cells):
+                continue
+            cell = cells[place - 1] if event.kind == "repeat-row" else empty_slot_cell(name)
+            rows[name] = cells[:place] + [cell] + cells[place:]
+    return rows
+
+
+CELL_TEXT = re.compile(r"\t<td>(.*)</td>")
+
+
+def counter_cut(lines, counter, channel):
+    """(line, characters) of a cut inside |channel|'s cell of the |counter|
+    row: after half its text, one character at least."""
+    header = "\t<td>%s</td>" % {**UPSTREAM_COUNTERS, **DOWNSTREAM_COUNTERS}[counter]
+    line = lines.index(header) + channel
+    text = CELL_TEXT.fullmatch(lines[line]).group(1)
+    return line, len("\t<td>") + max(1, len(text) // 2)
+
+
+class Page:
+    """A page's bytes, and where to cut them for the cut-off faults: after
+    |cut_chars| characters of line |cut_line|. |cut_now| says this request is
+    cut there whatever the page's fault."""
+
+    def __init__(self, lines, cut_line, cut_chars, eol, bom, cut_now=False):
         mark, codec = BOMS[bom]
         text = "".join(line + eol for line in lines)
         self.codec = codec
         self.body = mark + text.encode(codec)
-        # Cut right after the chosen number of cells of the level row.
-        prefix = "".join(line + eol for line in lines[: level_row + 1 + cut_after_cells])
+        prefix = "".join(line + eol for line in lines[:cut_line]) + lines[cut_line][:cut_chars]
         self.cut_at = len(mark) + len(prefix.encode(codec))
+        self.cut_now = cut_now
 
 
 def error_body(code, reason):
@@ -282,6 +374,10 @@ class Simulator:
                                              _given(args, DOWNSTREAM_OPTIONS)),
         }
         self.requests = {UPSTREAM_PATH: 0, DOWNSTREAM_PATH: 0}
+        # The requests (from 0) at which the modem restarts, on both pages.
+        self.restarts = sorted({e.index for e in args.events if e.kind == "restart"}
+                               | ({args.restart_after} if args.restart_after is not None else set()))
+        self.check_event_channels()
         self.requests_lock = threading.Lock()
         # The pages of the first request; later ones differ only where
         # counters grow or the modem restarts.
@@ -298,15 +394,36 @@ class Simulator:
 
     # -- pages
 
+    def check_event_channels(self):
+        for event in self.args.events:
+            if event.channel is None:
+                continue
+            rows = self.rows[UPSTREAM_PATH if event.page == "upstream" else DOWNSTREAM_PATH]
+            cells = rows[event.counter] if event.counter else rows["channel_ids"]
+            if event.channel > len(cells):
+                sys.exit("modem_sim: --event %d:%s@%d: the %s page has %d channels there"
+                         % (event.request, event.kind, event.channel, event.page, len(cells)))
+
     def page(self, path, request):
         """The page at path as its |request|-th request (0 first) gets it."""
         args = self.args
         upstream = path == UPSTREAM_PATH
+        name = "upstream" if upstream else "downstream"
         counters = UPSTREAM_COUNTERS if upstream else DOWNSTREAM_COUNTERS
-        rows = counters_at(self.rows[path], counters, args.growths, request, args.restart_after)
+        # A wrap shows before its request too: the counter stands near 2^32.
+        rows = counters_at(self.rows[path], counters, args.growths, request, self.restarts,
+                           [e for e in args.events if e.counter in counters and e.kind != "cut-in-counter"])
+        events = [e for e in args.events if e.index <= request]
+        rows = rows_with_slots(rows, [e for e in events if e.kind in ("repeat-row", "empty-row") and e.page == name])
         lines, level_row = upstream_lines(rows) if upstream else downstream_lines(rows)
+        # Cut right after the chosen number of cells of the level row, or
+        # inside a counter cell when an event cuts this request.
+        cut = next((e for e in events if e.kind == "cut-in-counter" and e.page == name and e.index == request), None)
+        if cut is not None:
+            line, chars = counter_cut(lines, cut.counter, cut.channel)
+            return Page(lines, line, chars, EOLS[args.eol], args.bom, cut_now=True)
         cut_after = args.cut_after_cells[0 if upstream else 1]
-        page = Page(lines, level_row, cut_after, EOLS[args.eol], args.bom)
+        page = Page(lines, level_row + 1 + cut_after, 0, EOLS[args.eol], args.bom)
         if args.cut_at_byte is not None:
             page.cut_at = args.cut_at_byte
         return page
@@ -315,7 +432,7 @@ class Simulator:
         with self.requests_lock:
             request = self.requests[path]
             self.requests[path] += 1
-        if request == 0 or not (self.args.growths or self.args.restart_after is not None):
+        if request == 0 or not (self.args.growths or self.restarts or self.args.events):
             return self.pages[path]
         return self.page(path, request)
 
@@ -467,6 +584,8 @@ class Simulator:
             return False
         page = self.next_page(path)
         fault = "none" if moved else self.faults[path]
+        if page.cut_now and fault == "none":
+            fault = "cut"
         if path == UPSTREAM_PATH and self.faults[DOWNSTREAM_PATH] == "refuse":
             # Nobody listens once the upstream page is asked for, so the
             # downstream request that follows is refused.
@@ -637,6 +756,55 @@ def _growths(text):
     return growths
 
 
+EVENT = re.compile(r"([0-9]+):([a-z0-9-]+)(?:=([a-z0-9]+))?(?:@([0-9]+))?")
+
+
+def _event(text):
+    """One event, N:KIND[=ARG][@CHANNEL], as --help tells."""
+    match = EVENT.fullmatch(text.strip())
+    if not match:
+        raise argparse.ArgumentTypeError("%r is not N:KIND[=ARG][@CHANNEL]" % text)
+    request, kind, arg, channel = int(match.group(1)), match.group(2), match.group(3), match.group(4)
+    channel = int(channel) if channel is not None else None
+    if kind not in EVENT_KINDS:
+        raise argparse.ArgumentTypeError("%r: no event %s (events: %s)" % (text, kind, ", ".join(EVENT_KINDS)))
+    if request < 1 or channel == 0:
+        raise argparse.ArgumentTypeError("%r: requests and channels count from 1" % text)
+
+    def counter(default):
+        name = arg or default
+        if name not in EVENT_COUNTERS:
+            raise argparse.ArgumentTypeError("%r: %s names a counter: %s" % (text, kind, ", ".join(EVENT_COUNTERS)))
+        return EVENT_COUNTERS[name]
+
+    if kind in EVENT_COUNTERS:
+        if arg is not None and (not arg.isdigit() or int(arg) < 1):
+            raise argparse.ArgumentTypeError("%r: %s=K adds K from 1 on" % (text, kind))
+        name = EVENT_COUNTERS[kind]
+        return Event(request, kind, name, counter_page(name), int(arg or 1), channel or 1)
+    if kind == "wrap":
+        if request < 2:
+            raise argparse.ArgumentTypeError("%r: a wrap comes at the second request or later, after the "
+                                             "counter was seen just below 2^32" % text)
+        name = counter("corrected")
+        return Event(request, kind, name, counter_page(name), 2 * WRAP_MARGIN, channel or 1)
+    if kind == "cut-in-counter":
+        name = counter("uncorrectable")
+        return Event(request, kind, name, counter_page(name), 0, channel or 1)
+    if kind == "restart":
+        if arg is not None or channel is not None:
+            raise argparse.ArgumentTypeError("%r: a restart takes no argument and no channel" % text)
+        return Event(request, kind)
+    if arg not in PAGES:
+        raise argparse.ArgumentTypeError("%r: %s=PAGE names the page: upstream or downstream" % (text, kind))
+    return Event(request, kind, page=arg, channel=channel if channel is not None or kind == "empty-row" else 1)
+
+
+def _events(text):
+    """Events separated by commas."""
+    return [_event(part) for part in text.split(",")]
+
+
 # Per-channel rows each page takes from the command line: option dest -> row.
 UPSTREAM_OPTIONS = {
     "upstream_channel_ids": "channel_ids",
@@ -708,6 +876,32 @@ def parse_args(argv):
     counters.add_argument("--restart-after", type=int, metavar="K",
                           help="the modem restarts after K requests of a page: from the K+1st on "
                           "every counter shows only its growth since, starting from 0")
+    events = p.add_argument_group(
+        "one-off events",
+        "--event N:KIND[=ARG][@CHANNEL] changes a page at its Nth request: each page counts its own "
+        "requests from 1, and a probe run reads each page once, so N is the run. CHANNEL is a "
+        "channel's place in the page's order, from 1 (default 1). Events keep their effect from their "
+        "request on (a T4 timeout at request 5 leaves the T4 counter one higher from then on), but for "
+        "the cut, which acts on its request alone. They add to the growth, restarts and faults above; "
+        "only counter cells that are whole numbers take them.")
+    events.add_argument("--event", type=_events, action="append", default=[], metavar="N:KIND[=ARG][@CHANNEL]",
+                        help="one event; repeat the option or separate events by commas. KIND: "
+                        "t1, t2, t3, t4 [=K]: K (default 1) more T1-T4 timeouts on an upstream channel; "
+                        "corrected, uncorrectable [=K]: K more Pre RS or Post RS errors on a downstream channel; "
+                        "wrap[=COUNTER]: the counter (default corrected) is a 32-bit one: it stands %d below "
+                        "2^32 at request N-1 and grows by %d across 2^32 at N, so it reads %d (plus its growth) "
+                        "from then on; "
+                        "restart: the modem restarts, every counter of both pages starts again from 0 (and "
+                        "grows from there); "
+                        "repeat-row=PAGE: the upstream or downstream channel is listed twice, its copy right "
+                        "after it (same id, frequency and cells); "
+                        "empty-row=PAGE: an unused slot (id 0, frequency 0, not locked, every other cell 0) "
+                        "right after the channel, by default after the last; "
+                        "cut-in-counter[=COUNTER]: that request's body stops inside the channel's cell of the "
+                        "counter (default uncorrectable, the downstream page's last row), after half its "
+                        "text, and the connection closes (<td>123 of <td>123456</td>). COUNTER: t1, t2, t3, "
+                        "t4, corrected, uncorrectable. Example: --event 5:t4@3 --event 3:uncorrectable=400"
+                        % (WRAP_MARGIN, 2 * WRAP_MARGIN, WRAP_MARGIN))
     p.add_argument("--fault", choices=FAULTS, metavar="MODE", help="misbehaviour on both pages: " + ", ".join(FAULTS))
     p.add_argument("--upstream-fault", choices=FAULTS, metavar="MODE", default="none")
     p.add_argument("--downstream-fault", choices=FAULTS, metavar="MODE", default="none")
@@ -754,6 +948,10 @@ def parse_args(argv):
     args.growths = {name: getattr(args, name + "_growth")
                     for name in (*DOWNSTREAM_COUNTERS, *UPSTREAM_COUNTERS)
                     if getattr(args, name + "_growth") is not None}
+    args.events = [event for given in args.event for event in given]
+    wraps = [(e.counter, e.channel) for e in args.events if e.kind == "wrap"]
+    if len(wraps) != len(set(wraps)):
+        p.error("a counter wraps once: one wrap event per counter and channel")
     if args.restart_after is not None and args.restart_after < 1:
         p.error("--restart-after takes a number of requests from 1 on")
     for name in LISTENER_FAULTS:

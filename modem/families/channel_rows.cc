@@ -62,6 +62,18 @@ void ClearValues(UpstreamChannel& channel) {
   channel.tx_dbmv.reset();
 }
 
+// The fields both directions have, from the cells both layouts name alike.
+template <typename Channel, typename Layout>
+Channel CommonFields(const HtmlRow& cells, const Layout& layout, ChannelKind wide_kind) {
+  Channel channel;
+  channel.kind = KindOf(cells, layout.kind, layout.default_kind, wide_kind);
+  channel.channel_id = ChannelIdValue(Cell(cells, layout.channel_id));
+  channel.frequency_hz = FrequencyHz(Cell(cells, layout.frequency), layout.bare_frequency_unit);
+  channel.locked = layout.lock ? LockValue(Cell(cells, layout.lock)) : std::nullopt;
+  channel.modulation = layout.modulation ? TextValue(Cell(cells, layout.modulation)) : std::nullopt;
+  return channel;
+}
+
 // The common end of AddRow: empty slots, unlocked channels, repeated keys,
 // the cap.
 template <typename Channel>
@@ -88,12 +100,7 @@ void Settle(ChannelTable<Channel>& table, Channel channel, bool has_lock_column)
 
 void AddRow(ChannelTable<DownstreamChannel>& table, const HtmlRow& cells,
             const DownstreamLayout& layout) {
-  DownstreamChannel channel;
-  channel.kind = KindOf(cells, layout.kind, layout.default_kind, ChannelKind::kOfdm);
-  channel.channel_id = ChannelIdValue(Cell(cells, layout.channel_id));
-  channel.frequency_hz = FrequencyHz(Cell(cells, layout.frequency), layout.bare_frequency_unit);
-  channel.locked = layout.lock ? LockValue(Cell(cells, layout.lock)) : std::nullopt;
-  channel.modulation = layout.modulation ? TextValue(Cell(cells, layout.modulation)) : std::nullopt;
+  auto channel = CommonFields<DownstreamChannel>(cells, layout, ChannelKind::kOfdm);
   channel.rx_dbmv = ReadingValue(Cell(cells, layout.level));
   channel.mer_db = ReadingValue(Cell(cells, layout.snr));
   // Every codeword that arrived with errors, and those the decoder could not
@@ -108,12 +115,7 @@ void AddRow(ChannelTable<DownstreamChannel>& table, const HtmlRow& cells,
 
 void AddRow(ChannelTable<UpstreamChannel>& table, const HtmlRow& cells,
             const UpstreamLayout& layout) {
-  UpstreamChannel channel;
-  channel.kind = KindOf(cells, layout.kind, layout.default_kind, ChannelKind::kOfdma);
-  channel.channel_id = ChannelIdValue(Cell(cells, layout.channel_id));
-  channel.frequency_hz = FrequencyHz(Cell(cells, layout.frequency), layout.bare_frequency_unit);
-  channel.locked = layout.lock ? LockValue(Cell(cells, layout.lock)) : std::nullopt;
-  channel.modulation = layout.modulation ? TextValue(Cell(cells, layout.modulation)) : std::nullopt;
+  auto channel = CommonFields<UpstreamChannel>(cells, layout, ChannelKind::kOfdma);
   channel.tx_dbmv = ReadingValue(Cell(cells, layout.level));
   Settle(table, std::move(channel), layout.lock.has_value());
 }

@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <initializer_list>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -55,7 +54,7 @@ CellIndex FindColumn(const HtmlRow& header, std::string_view phrase);
 // holding every column's header; every later row is a channel row. False
 // when there is no table or no such header row: not this page.
 template <typename Channel, typename Layout>
-bool ReadChannelTable(const HtmlTable* table, std::initializer_list<Column<Layout>> columns,
+bool ReadChannelTable(const HtmlTable* table, const std::vector<Column<Layout>>& columns,
                       Layout layout, ChannelTable<Channel>& channels) {
   if (table == nullptr) return false;
   for (std::size_t header = 0; header < table->rows.size(); ++header) {

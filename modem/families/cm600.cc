@@ -1,6 +1,6 @@
 #include "modem/families/cm600.h"
 
-#include "modem/families/channel_rows.h"
+#include "modem/families/row_tables.h"
 
 namespace {
 
@@ -14,30 +14,24 @@ bool IsItsPage(std::string_view, const HtmlPage& page, std::string_view) {
 }
 
 std::optional<FamilyPages> Read(const std::vector<std::string_view>& bodies) {
-  if (bodies.empty()) return std::nullopt;
-  const HtmlPage page = ReadHtmlTables(bodies[0]);
+  const HtmlPage page = FirstPage(bodies);
   using Ds = DownstreamLayout;
   using Us = UpstreamLayout;
-  FamilyPages pages;
-  const bool downstream = ReadChannelTable(FindTableById(page, "dsTable"),
-                                           {{"Channel ID", &Ds::channel_id},
-                                            {"Lock Status", &Ds::lock},
-                                            {"Modulation", &Ds::modulation},
-                                            {"Frequency", &Ds::frequency},
-                                            {"Power", &Ds::level},
-                                            {"SNR", &Ds::snr},
-                                            {"Correctables", &Ds::corrected},
-                                            {"Uncorrectables", &Ds::uncorrectable}},
-                                           Ds{}, pages.downstream);
-  const bool upstream = ReadChannelTable(FindTableById(page, "usTable"),
-                                         {{"Channel ID", &Us::channel_id},
-                                          {"Lock Status", &Us::lock},
-                                          {"US Channel Type", &Us::kind},
-                                          {"Frequency", &Us::frequency},
-                                          {"Power", &Us::level}},
-                                         Us{}, pages.upstream);
-  if (!downstream || !upstream) return std::nullopt;
-  return pages;
+  return ReadRowTables({FindTableById(page, "dsTable"),
+                        {{"Channel ID", &Ds::channel_id},
+                         {"Lock Status", &Ds::lock},
+                         {"Modulation", &Ds::modulation},
+                         {"Frequency", &Ds::frequency},
+                         {"Power", &Ds::level},
+                         {"SNR", &Ds::snr},
+                         {"Correctables", &Ds::corrected},
+                         {"Uncorrectables", &Ds::uncorrectable}},
+                        FindTableById(page, "usTable"),
+                        {{"Channel ID", &Us::channel_id},
+                         {"Lock Status", &Us::lock},
+                         {"US Channel Type", &Us::kind},
+                         {"Frequency", &Us::frequency},
+                         {"Power", &Us::level}}});
 }
 
 }  // namespace

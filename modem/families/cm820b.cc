@@ -1,6 +1,6 @@
 #include "modem/families/cm820b.h"
 
-#include "modem/families/channel_rows.h"
+#include "modem/families/row_tables.h"
 
 namespace {
 
@@ -23,34 +23,27 @@ bool IsItsPage(std::string_view, const HtmlPage& page, std::string_view) {
 }
 
 std::optional<FamilyPages> Read(const std::vector<std::string_view>& bodies) {
-  if (bodies.empty()) return std::nullopt;
-  const HtmlPage page = ReadHtmlTables(bodies[0]);
+  const HtmlPage page = FirstPage(bodies);
   using Ds = DownstreamLayout;
   using Us = UpstreamLayout;
-  FamilyPages pages;
   // No lock column: the tables list the channels the modem acquired.
-  Ds downstream_layout;
-  downstream_layout.bare_frequency_unit = kMegahertz;
-  const bool downstream = ReadChannelTable(FindTableWithHeader(page, "DCID"),
-                                           {{"DCID", &Ds::channel_id},
-                                            {"Freq", &Ds::frequency},
-                                            {"Power", &Ds::level},
-                                            {"SNR", &Ds::snr},
-                                            {"Modulation", &Ds::modulation},
-                                            {"Correcteds", &Ds::corrected},
-                                            {"Uncorrectables", &Ds::uncorrectable}},
-                                           downstream_layout, pages.downstream);
-  Us upstream_layout;
-  upstream_layout.bare_frequency_unit = kMegahertz;
-  const bool upstream = ReadChannelTable(FindTableWithHeader(page, "UCID"),
-                                         {{"UCID", &Us::channel_id},
-                                          {"Freq", &Us::frequency},
-                                          {"Power", &Us::level},
-                                          {"Channel Type", &Us::kind},
-                                          {"Modulation", &Us::modulation}},
-                                         upstream_layout, pages.upstream);
-  if (!downstream || !upstream) return std::nullopt;
-  return pages;
+  RowTables tables = {FindTableWithHeader(page, "DCID"),
+                      {{"DCID", &Ds::channel_id},
+                       {"Freq", &Ds::frequency},
+                       {"Power", &Ds::level},
+                       {"SNR", &Ds::snr},
+                       {"Modulation", &Ds::modulation},
+                       {"Correcteds", &Ds::corrected},
+                       {"Uncorrectables", &Ds::uncorrectable}},
+                      FindTableWithHeader(page, "UCID"),
+                      {{"UCID", &Us::channel_id},
+                       {"Freq", &Us::frequency},
+                       {"Power", &Us::level},
+                       {"Channel Type", &Us::kind},
+                       {"Modulation", &Us::modulation}}};
+  tables.downstream_layout.bare_frequency_unit = kMegahertz;
+  tables.upstream_layout.bare_frequency_unit = kMegahertz;
+  return ReadRowTables(tables);
 }
 
 }  // namespace

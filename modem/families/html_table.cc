@@ -1,5 +1,6 @@
 #include "modem/families/html_table.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 
@@ -135,11 +136,13 @@ class TextBuilder {
           digits = 0;
           break;
         }
-        code_point = code_point * (hex ? 16 : 10) + value;
-        if (code_point > 0x10FFFF) code_point = kReplacement;
+        // Past the last code point the value stays there: no overflow.
+        code_point = std::min<std::uint32_t>(code_point * (hex ? 16 : 10) + value, 0x110000);
       }
       if (digits > 0) {
-        if (code_point >= 0xD800 && code_point <= 0xDFFF) code_point = kReplacement;
+        if (code_point > 0x10FFFF || (code_point >= 0xD800 && code_point <= 0xDFFF)) {
+          code_point = kReplacement;
+        }
         AppendCodePoint(code_point);
         return taken;
       }
@@ -282,6 +285,11 @@ class TableBuilder {
     if (frames_.empty()) return;
     Frame& frame = frames_.back();
     if (tag.name == "table") {
+      // The end of a table too deep to keep ends nothing kept.
+      if (too_deep_ > 0) {
+        --too_deep_;
+        return;
+      }
       CloseRow(frame);
       frames_.pop_back();
     } else if (tag.name == "tr") {
@@ -305,6 +313,7 @@ class TableBuilder {
     std::size_t table = kNoTable;  // index in page_.tables; kNoTable when dropped
     bool row_open = false;
     bool row_kept = false;  // the open row goes into the table
+    bool row_had_cells = false;
     HtmlRow row;
     bool cell_open = false;
     TextBuilder cell;
@@ -313,6 +322,7 @@ class TableBuilder {
   void OpenTable(const std::string& id) {
     if (frames_.size() >= kMaxHtmlTableDepth) {
       ++page_.dropped_tables;
+      ++too_deep_;
       return;
     }
     Frame frame;
@@ -334,6 +344,7 @@ class TableBuilder {
   void CloseCell(Frame& frame) {
     if (!frame.cell_open) return;
     frame.cell_open = false;
+    frame.row_had_cells = true;
     std::string text = frame.cell.Take();
     if (frame.row_kept && frame.row.size() < kMaxHtmlCellsPerRow && cells_ < kMaxHtmlCells) {
       frame.row.push_back(std::move(text));
@@ -347,8 +358,9 @@ class TableBuilder {
     CloseCell(frame);
     if (!frame.row_open) return;
     frame.row_open = false;
-    if (frame.row.empty()) return;
-    if (frame.row_kept) {
+    if (!frame.row_had_cells) return;
+    frame.row_had_cells = false;
+    if (frame.row_kept && !frame.row.empty()) {
       page_.tables[frame.table].rows.push_back(std::move(frame.row));
     } else {
       ++page_.dropped_rows;
@@ -359,6 +371,7 @@ class TableBuilder {
   HtmlPage& page_;
   std::vector<Frame> frames_;
   std::size_t cells_ = 0;
+  std::size_t too_deep_ = 0;  // tables open past kMaxHtmlTableDepth
   std::string pending_id_;
 };
 

@@ -3,7 +3,7 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "modem/families/channel_rows.h"
+#include "modem/families/row_tables.h"
 
 namespace {
 
@@ -50,8 +50,7 @@ bool IsItsPage(std::string_view, const HtmlPage& page, std::string_view) {
 }
 
 std::optional<FamilyPages> Read(const std::vector<std::string_view>& bodies) {
-  if (bodies.empty()) return std::nullopt;
-  const HtmlPage page = ReadHtmlTables(bodies[0]);
+  const HtmlPage page = FirstPage(bodies);
   const HtmlTable* downstream = FindTransposed(page, "Downstream");
   const HtmlTable* upstream = FindTransposed(page, "Upstream");
   if (downstream == nullptr || upstream == nullptr) return std::nullopt;

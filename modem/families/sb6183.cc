@@ -1,6 +1,6 @@
 #include "modem/families/sb6183.h"
 
-#include "modem/families/channel_rows.h"
+#include "modem/families/row_tables.h"
 
 namespace {
 
@@ -11,43 +11,38 @@ bool IsItsPage(std::string_view, const HtmlPage& page, std::string_view) {
 }
 
 std::optional<FamilyPages> Read(const std::vector<std::string_view>& bodies) {
-  if (bodies.empty()) return std::nullopt;
-  return ReadBondedChannelTables(ReadHtmlTables(bodies[0]));
+  return ReadBondedChannelTables(FirstPage(bodies));
 }
 
 }  // namespace
 
 bool IsBondedChannelsPage(const HtmlPage& page, std::string_view model) {
   return EqualsIgnoringCase(ElementText(page, "thisModelNumberIs"), model) &&
-         FindTableTitled(page, "Downstream Bonded Channels") != nullptr;
+         FindTableTitled(page, kBondedDownstreamTitle) != nullptr;
+}
+
+const std::vector<Column<UpstreamLayout>>& BondedUpstreamColumns() {
+  using Us = UpstreamLayout;
+  static const std::vector<Column<Us>> columns = {
+      {"Channel ID", &Us::channel_id}, {"Lock Status", &Us::lock}, {"US Channel Type", &Us::kind},
+      {"Frequency", &Us::frequency},   {"Power", &Us::level},
+  };
+  return columns;
 }
 
 std::optional<FamilyPages> ReadBondedChannelTables(const HtmlPage& page) {
   using Ds = DownstreamLayout;
-  FamilyPages pages;
-  const bool downstream = ReadChannelTable(FindTableTitled(page, "Downstream Bonded Channels"),
-                                           {{"Channel ID", &Ds::channel_id},
-                                            {"Lock Status", &Ds::lock},
-                                            {"Modulation", &Ds::modulation},
-                                            {"Frequency", &Ds::frequency},
-                                            {"Power", &Ds::level},
-                                            {"SNR", &Ds::snr},
-                                            {"Corrected", &Ds::corrected},
-                                            {"Uncorrectables", &Ds::uncorrectable}},
-                                           Ds{}, pages.downstream);
-  if (!downstream || !ReadBondedUpstreamTable(page, pages.upstream)) return std::nullopt;
-  return pages;
-}
-
-bool ReadBondedUpstreamTable(const HtmlPage& page, ChannelTable<UpstreamChannel>& channels) {
-  using Us = UpstreamLayout;
-  return ReadChannelTable(FindTableTitled(page, "Upstream Bonded Channels"),
-                          {{"Channel ID", &Us::channel_id},
-                           {"Lock Status", &Us::lock},
-                           {"US Channel Type", &Us::kind},
-                           {"Frequency", &Us::frequency},
-                           {"Power", &Us::level}},
-                          Us{}, channels);
+  return ReadRowTables({FindTableTitled(page, kBondedDownstreamTitle),
+                        {{"Channel ID", &Ds::channel_id},
+                         {"Lock Status", &Ds::lock},
+                         {"Modulation", &Ds::modulation},
+                         {"Frequency", &Ds::frequency},
+                         {"Power", &Ds::level},
+                         {"SNR", &Ds::snr},
+                         {"Corrected", &Ds::corrected},
+                         {"Uncorrectables", &Ds::uncorrectable}},
+                        FindTableTitled(page, kBondedUpstreamTitle),
+                        BondedUpstreamColumns()});
 }
 
 Family Sb6183Family() { return {"sb6183", {"SB6183"}, {kPath}, false, IsItsPage, Read}; }

@@ -3,17 +3,24 @@
 #pragma once
 
 #include <optional>
+#include <string_view>
+#include <vector>
 
+#include "modem/families/channel_rows.h"
 #include "modem/families/family.h"
 
 Family Sb6183Family();
 
-// The two tables of the template the SB6190 shares; none without them.
-std::optional<FamilyPages> ReadBondedChannelTables(const HtmlPage& page);
-
-// The upstream table of that template, which the SB8200 shares too ("US
-// Channel Type" reads "OFDM Upstream" for an OFDMA channel there).
-bool ReadBondedUpstreamTable(const HtmlPage& page, ChannelTable<UpstreamChannel>& channels);
+// The template the SB6190 shares, and in part the SB8200.
+constexpr std::string_view kBondedDownstreamTitle = "Downstream Bonded Channels";
+constexpr std::string_view kBondedUpstreamTitle = "Upstream Bonded Channels";
 
 // Whether |page| is that template's, for the model |model|.
 bool IsBondedChannelsPage(const HtmlPage& page, std::string_view model);
+
+// The upstream columns, the SB8200's too ("US Channel Type" reads "OFDM
+// Upstream" for an OFDMA channel there).
+const std::vector<Column<UpstreamLayout>>& BondedUpstreamColumns();
+
+// The two tables of the template; none without them.
+std::optional<FamilyPages> ReadBondedChannelTables(const HtmlPage& page);

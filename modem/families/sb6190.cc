@@ -1,5 +1,6 @@
 #include "modem/families/sb6190.h"
 
+#include "modem/families/row_tables.h"
 #include "modem/families/sb6183.h"
 
 namespace {
@@ -12,8 +13,7 @@ bool IsItsPage(std::string_view, const HtmlPage& page, std::string_view) {
 
 // The cells say their unit (MHz here, Hz on the SB6183): one reader serves.
 std::optional<FamilyPages> Read(const std::vector<std::string_view>& bodies) {
-  if (bodies.empty()) return std::nullopt;
-  return ReadBondedChannelTables(ReadHtmlTables(bodies[0]));
+  return ReadBondedChannelTables(FirstPage(bodies));
 }
 
 }  // namespace

@@ -23,13 +23,12 @@ std::size_t FindFunction(std::string_view page, std::string_view function) {
   return std::string_view::npos;
 }
 
-// The code of the function body from |from| (its '{' ahead) up to the
+// The code of the function body after |from| (its '{' ahead) up to the
 // matching '}', with /* */ and // comments left out; strings are copied as
 // they are, so a brace or slash inside one counts for nothing.
 std::string FunctionCode(std::string_view page, std::size_t from) {
   std::string code;
-  std::size_t i = page.find('{', from);
-  if (i == std::string_view::npos) return code;
+  std::size_t i = from;
   int depth = 0;
   while (i < page.size()) {
     const char c = page[i];
@@ -54,9 +53,10 @@ std::string FunctionCode(std::string_view page, std::size_t from) {
       i = end;
       continue;
     }
-    code += c;
     ++i;
     if (c == '{') ++depth;
+    if (depth == 0) continue;  // the parameters, before the body
+    code += c;
     if (c == '}' && --depth == 0) break;
   }
   return code;

@@ -1,6 +1,6 @@
 #include "modem/families/tc4400.h"
 
-#include "modem/families/channel_rows.h"
+#include "modem/families/row_tables.h"
 
 namespace {
 
@@ -16,32 +16,26 @@ bool IsItsPage(std::string_view, const HtmlPage& page, std::string_view) {
 // "Channel Type" tells SC-QAM from OFDM and OFDMA. Despite its name, "SNR/MER
 // Threshold Value" is the measured SNR/MER.
 std::optional<FamilyPages> Read(const std::vector<std::string_view>& bodies) {
-  if (bodies.empty()) return std::nullopt;
-  const HtmlPage page = ReadHtmlTables(bodies[0]);
+  const HtmlPage page = FirstPage(bodies);
   using Ds = DownstreamLayout;
   using Us = UpstreamLayout;
-  FamilyPages pages;
-  const bool downstream = ReadChannelTable(FindTableTitled(page, kDownstreamTitle),
-                                           {{"Channel ID", &Ds::channel_id},
-                                            {"Lock Status", &Ds::lock},
-                                            {"Channel Type", &Ds::kind},
-                                            {"Center Frequency", &Ds::frequency},
-                                            {"SNR/MER Threshold Value", &Ds::snr},
-                                            {"Received Level", &Ds::level},
-                                            {"Modulation/Profile ID", &Ds::modulation},
-                                            {"Corrected Codewords", &Ds::corrected},
-                                            {"Uncorrectable Codewords", &Ds::uncorrectable}},
-                                           Ds{}, pages.downstream);
-  const bool upstream = ReadChannelTable(FindTableTitled(page, kUpstreamTitle),
-                                         {{"Channel ID", &Us::channel_id},
-                                          {"Lock Status", &Us::lock},
-                                          {"Channel Type", &Us::kind},
-                                          {"Center Frequency", &Us::frequency},
-                                          {"Transmit Level", &Us::level},
-                                          {"Modulation/Profile ID", &Us::modulation}},
-                                         Us{}, pages.upstream);
-  if (!downstream || !upstream) return std::nullopt;
-  return pages;
+  return ReadRowTables({FindTableTitled(page, kDownstreamTitle),
+                        {{"Channel ID", &Ds::channel_id},
+                         {"Lock Status", &Ds::lock},
+                         {"Channel Type", &Ds::kind},
+                         {"Center Frequency", &Ds::frequency},
+                         {"SNR/MER Threshold Value", &Ds::snr},
+                         {"Received Level", &Ds::level},
+                         {"Modulation/Profile ID", &Ds::modulation},
+                         {"Corrected Codewords", &Ds::corrected},
+                         {"Uncorrectable Codewords", &Ds::uncorrectable}},
+                        FindTableTitled(page, kUpstreamTitle),
+                        {{"Channel ID", &Us::channel_id},
+                         {"Lock Status", &Us::lock},
+                         {"Channel Type", &Us::kind},
+                         {"Center Frequency", &Us::frequency},
+                         {"Transmit Level", &Us::level},
+                         {"Modulation/Profile ID", &Us::modulation}}});
 }
 
 }  // namespace

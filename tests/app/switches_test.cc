@@ -81,7 +81,11 @@ TEST(InformationSwitchesTest, HelpVersionAndVerbose) {
       {"help after a switch", {"-LEVELS", "--HELP"}, true, false, false},
       {"no prefix", {"help", "?"}, false, false, false},
       {"--version", {"--version"}, false, true, false},
-      {"-version is not --version", {"-version"}, false, false, false},
+      {"-version as --version", {"-version"}, false, true, false},
+      {"/Version any case", {"/Version"}, false, true, false},
+      {"-help as --help", {"-help"}, true, false, false},
+      {"/HELP", {"/HELP"}, true, false, false},
+      {"-helpme is not help", {"-helpme"}, false, false, false},
       {"verbose any case", {"/Verbose"}, false, false, true},
       {"verbose needs the whole name", {"-VERB"}, false, false, false},
   };
@@ -89,6 +93,44 @@ TEST(InformationSwitchesTest, HelpVersionAndVerbose) {
     EXPECT_EQ(WantsHelp(c.parameters), c.help) << c.name;
     EXPECT_EQ(WantsVersion(c.parameters), c.version) << c.name;
     EXPECT_EQ(WantsVerbose(c.parameters), c.verbose) << c.name;
+  }
+}
+
+TEST(UnknownSwitchesTest, NamesEverySwitchThatIsNotTheProgramsInOrder) {
+  struct Case {
+    const char* name;
+    Parameters parameters;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"none", {}, {}},
+      {"every report and information switch",
+       {"-SNR", "-LEVELS", "-CHECK", "-PROMETHEUS", "-JSON", "-VERBOSE", "--help", "-help", "-h",
+        "/?", "-?", "--version", "-version"},
+       {}},
+      {"any case, either prefix", {"/snr", "-Levels", "/check", "/VERBOSE", "/Help"}, {}},
+      {"every threshold with a value",
+       {"-TXWARN=35:51", "-TXCRIT=1", "-RXWARN=1", "-RXCRIT=1", "-MERWARN=1", "-MERCRIT=1",
+        "-UNCORRWARN=1", "-UNCORRCRIT=1", "-T3WARN=1", "-T3CRIT=1", "-T4WARN=1", "/t4crit=0"},
+       {}},
+      // Judged where the values are read, not here.
+      {"a threshold with a bad or empty range", {"-TXWARN=x", "-RXCRIT="}, {}},
+      {"the growth window", {"-WINDOW=15", "/window=60", "-WINDOW="}, {}},
+      {"typos", {"-CHEK", "-VERBSE", "-LEVEL"}, {"-CHEK", "-VERBSE", "-LEVEL"}},
+      {"among known ones, in order",
+       {"-CHECK", "/chek", "-TXWARN=1", "-JSONX"},
+       {"/chek", "-JSONX"}},
+      {"a threshold name without its range", {"-TXWARN"}, {"-TXWARN"}},
+      {"a value on a switch that takes none", {"-SNR=1", "-WINDOWS=15"}, {"-SNR=1", "-WINDOWS=15"}},
+      {"no such threshold", {"-TXWARNING=35:51", "-=1"}, {"-TXWARNING=35:51", "-=1"}},
+      {"double dash on a report switch", {"--check", "---help"}, {"--check", "---help"}},
+      {"a prefix alone", {"-", "/"}, {"-", "/"}},
+      {"a path is a switch on Windows", {"/tmp/x"}, {"/tmp/x"}},
+      {"words without a prefix are no switches", {"check", "", "x-y", "+SNR"}, {}},
+      {"-h is no prefix of anything", {"-hx", "/??"}, {"-hx", "/??"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(UnknownSwitches(c.parameters), c.expected) << c.name;
   }
 }
 

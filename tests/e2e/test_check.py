@@ -119,12 +119,17 @@ class CheckReportTest(CheckTestCase):
         cases = [
             (["-SNR", "-RXWARN=-7:7", "-MERCRIT=40:"], snr_report("38250")),
             (["-CHECK", "-SNR", "-MERCRIT=40:"], snr_report("38250")),
-            (["-LEVELS", "-TXWARNING=nonsense", "-TXCRIT"], report("21500", "42250", "0", "0")),
             (["-RXWARN=-7:7"], b""),
         ]
         for arguments, expected in cases:
             with self.subTest(arguments=arguments):
                 self.assertCleanReport(self.run_probe(simulator, *arguments), expected)
+        # What is no threshold outside a check is an unknown switch: named,
+        # and the report as it was.
+        result = self.run_probe(simulator, "-LEVELS", "-TXWARNING=nonsense", "-TXCRIT")
+        self.assertEqual((result.code, result.stdout), (0, report("21500", "42250", "0", "0")))
+        self.assertEqual(result.stderr.splitlines(), ["modemprobe: unknown switch -TXWARNING=nonsense ignored",
+                                                      "modemprobe: unknown switch -TXCRIT ignored"])
 
 
 class CheckTroubleTest(CheckTestCase):

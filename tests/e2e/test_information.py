@@ -19,6 +19,9 @@ class InformationTest(harness.ProbeTestCase):
             (["/?"], b"Usage: modemprobe"),
             (["-LEVELS", "--help"], b"Usage: modemprobe"),
             (["--version"], b"modemprobe 1."),
+            (["-help"], b"Usage: modemprobe"),
+            (["/HELP"], b"Usage: modemprobe"),
+            (["-Version"], b"modemprobe 1."),
         ]
         for arguments, start in cases:
             with self.subTest(arguments=arguments):
@@ -60,6 +63,48 @@ class InformationTest(harness.ProbeTestCase):
         self.assertIn("upstream: no response after", result.stderr)
         self.assertIn("the stored readings stand in", result.stderr)
         self.assertIn("TX 42.25 dBmV, from the store", result.stderr)
+
+
+class UnknownSwitchTest(harness.ProbeTestCase):
+    def test_a_grapher_report_is_unchanged_and_the_switch_named(self):
+        simulator = self.start_simulator()
+        cases = [
+            (["-LEVELS", "-VERBSE"], GOOD_LEVELS, ["-VERBSE"]),
+            (["/chek", "-SNR"], GOOD_SNR, ["/chek"]),
+            # A report over a check: the check's switch changes nothing.
+            (["-SNR", "-CHECK", "-CHEK"], GOOD_SNR, ["-CHEK"]),
+            (["-CHEK"], b"", ["-CHEK"]),
+            (["-LEVELS", "-WINDOW=15", "-TXWARN=1"], GOOD_LEVELS, []),
+        ]
+        for arguments, expected, named in cases:
+            with self.subTest(arguments=arguments):
+                store = self.new_store()
+                result = self.run_probe(simulator, *arguments, store=store)
+                self.assertEqual((result.code, result.stdout), (0, expected))
+                self.assertEqual(result.stderr.splitlines(),
+                                 ["modemprobe: unknown switch %s ignored" % name for name in named])
+                # The run went on as before: it read the modem and stored.
+                self.assertTrue(os.listdir(store), arguments)
+
+    def test_a_check_with_an_unknown_switch_is_unknown_and_reads_nothing(self):
+        simulator = self.start_simulator()
+        cases = [
+            (["-CHECK", "-CHEK"], "MODEM UNKNOWN - unknown switch -CHEK (see --help)"),
+            (["/verbse", "-CHECK", "-TXWARN=35:51", "-X"],
+             "MODEM UNKNOWN - unknown switches /verbse, -X (see --help)"),
+        ]
+        for arguments, line in cases:
+            with self.subTest(arguments=arguments):
+                store = self.new_store()
+                result = self.run_probe(simulator, *arguments, store=store)
+                # A check tells its trouble on standard output, where monitors
+                # read it.
+                self.assertEqual((result.code, result.stdout.decode(), result.stderr), (3, line + "\n", ""))
+                self.assertEqual(os.listdir(store), [])
+        self.assertEqual(simulator.requests(), [])
+        # The known switches alone: the same check passes.
+        result = self.run_probe(simulator, "-CHECK", "-TXWARN=35:51")
+        self.assertEqual((result.code, result.stderr), (0, ""))
 
 
 if __name__ == "__main__":

@@ -1,6 +1,7 @@
 """-PROMETHEUS with the real clients: promtool lints the exposition of each
 kind of run, and node_exporter's textfile collector serves the file that the
-cron line of examples/prometheus writes."""
+cron entry of examples/prometheus writes, and the file its systemd service
+writes when run as systemd runs it."""
 
 import os
 import re
@@ -15,12 +16,15 @@ import harness
 import record_runs
 from record_runs import FAILED_CONNECTION, FRESH, FRESH_SECONDS, MER, NO_READINGS, RX, STORED, TX
 
-EXAMPLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "examples", "prometheus",
-                       "modemprobe.cron")
-# What the example names, replaced by the program under test and a directory
-# of the test's own.
+EXAMPLES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "examples", "prometheus")
+EXAMPLE = os.path.join(EXAMPLES, "modemprobe.cron")
+EXAMPLE_SERVICE = os.path.join(EXAMPLES, "modemprobe-textfile.service")
+EXAMPLE_TIMER = os.path.join(EXAMPLES, "modemprobe-textfile.timer")
+# What the examples name, replaced by the program under test, a directory of
+# the test's own and the simulator.
 EXAMPLE_PROBE = "/usr/bin/modemprobe"
 EXAMPLE_DIRECTORY = "/var/lib/prometheus/node-exporter"
+EXAMPLE_MODEM = "MODEMPROBE_MODEM=192.168.100.1"
 
 AGE = "modem_reading_age_seconds"
 # The built-in pages' family, named once one of them was read.
@@ -165,39 +169,77 @@ class NodeExporter:
 
 
 class TextfileCollectorTest(PrometheusTestCase):
-    def example_command(self, directory):
-        """The example's cron command, run on the program under test and
-        writing into |directory|."""
+    def for_test(self, text, directory, simulator):
+        """|text| of an example, on the program under test, writing into
+        |directory| and pointed at |simulator| instead of a modem."""
+        for name in (EXAMPLE_PROBE, EXAMPLE_DIRECTORY, EXAMPLE_MODEM):
+            self.assertIn(name, text)
+        return (text.replace(EXAMPLE_PROBE, shlex.quote(harness.PROBE))
+                .replace(EXAMPLE_DIRECTORY, shlex.quote(directory))
+                .replace(EXAMPLE_MODEM, "MODEMPROBE_MODEM=" + simulator.host))
+
+    def cron_entry(self, directory, simulator):
+        """The example's one cron entry: its command and the variables the
+        file sets for it, as cron reads them."""
         with open(EXAMPLE, encoding="utf-8") as f:
-            entries = [line for line in f.read().splitlines() if line.strip() and not line.startswith("#")]
+            text = self.for_test(f.read(), directory, simulator)
+        lines = [line for line in text.splitlines() if line.strip() and not line.startswith("#")]
+        variables = [line for line in lines if re.match(r"[A-Za-z_][A-Za-z0-9_]*\s*=", line)]
+        entries = [line for line in lines if line not in variables]
         self.assertEqual(len(entries), 1, "the example should hold one cron entry: %r" % entries)
         # /etc/cron.d: minute hour day month weekday user command
         fields = entries[0].split(None, 6)
         self.assertEqual(len(fields), 7, entries[0])
-        command = fields[6]
-        for name in (EXAMPLE_PROBE, EXAMPLE_DIRECTORY):
-            self.assertIn(name, command)
-        return command.replace(EXAMPLE_PROBE, shlex.quote(harness.PROBE)).replace(
-            EXAMPLE_DIRECTORY, shlex.quote(directory))
+        self.assertEqual(fields[5], "root")
+        return fields[6], dict(line.split("=", 1) for line in variables)
 
-    def test_example_cron_command_feeds_node_exporter(self):
+    def service_command(self, directory, simulator):
+        """The example service's ExecStart, as systemd hands it to the
+        program, and its Environment= settings."""
+        with open(EXAMPLE_SERVICE, encoding="utf-8") as f:
+            text = self.for_test(f.read(), directory, simulator)
+        settings = [line.split("=", 1) for line in text.splitlines() if re.match(r"[A-Za-z]+=", line)]
+        commands = [shlex.split(value.replace("$$", "$")) for key, value in settings if key == "ExecStart"]
+        self.assertEqual(len(commands), 1, text)
+        environment = dict(value.split("=", 1) for key, value in settings if key == "Environment")
+        return commands[0], environment
+
+    def test_example_units_pass_systemd_analyze(self):
+        run = subprocess.run(["systemd-analyze", "verify", "--man=no", EXAMPLE_SERVICE, EXAMPLE_TIMER],
+                             capture_output=True, timeout=60)
+        self.assertEqual((run.returncode, run.stderr), (0, b""))
+
+    def test_example_cron_entry_and_service_feed_node_exporter(self):
         directory = tempfile.mkdtemp(prefix="e2e-textfile.")
         self.addCleanup(harness.shutil.rmtree, directory, True)
-        command = self.example_command(directory)
         exporter = NodeExporter(directory)
         self.addCleanup(exporter.stop)
-        for kind, simulator, store in record_runs.each_kind(self):
-            with self.subTest(kind):
-                harness.require_private_network()
-                # As cron runs it: /bin/sh -c, no terminal.
-                run = subprocess.run(["/bin/sh", "-c", command], env=harness.probe_environment(simulator.host, store),
-                                     stdin=subprocess.DEVNULL, capture_output=True, timeout=150)
-                self.assertEqual((run.returncode, run.stdout, run.stderr), (0, b"", b""), kind)
-                self.assertEqual(os.listdir(directory), ["modem.prom"], "%s: the temporary file is left" % kind)
-                served = exporter.scrape()
-                self.assertEqual(samples(served, "node_textfile_scrape_error"), {"node_textfile_scrape_error": "0"},
-                                 "%s: %s" % (kind, exporter.output()))
-                self.assertSamples(samples(served, "modem_"), kind)
+        # The environment holds a port nobody listens on: the example's own
+        # setting must be the one that points the probe at the simulator.
+        unused = socket.socket()
+        unused.bind((harness.LOOPBACK, 0))
+        self.addCleanup(unused.close)
+        nowhere = "%s:%d" % (harness.LOOPBACK, unused.getsockname()[1])
+        for example in ("cron", "service"):
+            for kind, simulator, store in record_runs.each_kind(self):
+                with self.subTest(example=example, kind=kind):
+                    harness.require_private_network()
+                    environment = harness.probe_environment(nowhere, store)
+                    if example == "cron":
+                        # As cron runs it: /bin/sh -c, no terminal.
+                        command, variables = self.cron_entry(directory, simulator)
+                        command = ["/bin/sh", "-c", command]
+                    else:
+                        command, variables = self.service_command(directory, simulator)
+                    environment.update(variables)
+                    run = subprocess.run(command, env=environment, stdin=subprocess.DEVNULL, capture_output=True,
+                                         timeout=150)
+                    self.assertEqual((run.returncode, run.stdout, run.stderr), (0, b"", b""), kind)
+                    self.assertEqual(os.listdir(directory), ["modem.prom"], "%s: the temporary file is left" % kind)
+                    served = exporter.scrape()
+                    self.assertEqual(samples(served, "node_textfile_scrape_error"),
+                                     {"node_textfile_scrape_error": "0"}, "%s: %s" % (kind, exporter.output()))
+                    self.assertSamples(samples(served, "modem_"), kind)
 
     def test_repeated_ids_and_empty_slots_reach_prometheus_whole(self):
         """A page with unused rows (id 0, frequency 0), a repeated id and an
@@ -206,7 +248,6 @@ class TextfileCollectorTest(PrometheusTestCase):
         promtool = harness.require_program("promtool", "prometheus")
         directory = tempfile.mkdtemp(prefix="e2e-textfile.")
         self.addCleanup(harness.shutil.rmtree, directory, True)
-        command = self.example_command(directory)
         exporter = NodeExporter(directory)
         self.addCleanup(exporter.stop)
         simulator = self.start_simulator(
@@ -214,9 +255,12 @@ class TextfileCollectorTest(PrometheusTestCase):
             downstream_frequencies="330000000,338000000,338000000,0,0,354000000,362000000,0",
             lock="Locked,Locked,Locked,Not Locked,,Locked,Locked,Not Locked",
             upstream_channel_ids="1,1,0,2", upstream_frequencies="35600000,35600000,0,42000000")
+        command, variables = self.cron_entry(directory, simulator)
+        environment = harness.probe_environment(simulator.host, self.new_store())
+        environment.update(variables)
         harness.require_private_network()
-        run = subprocess.run(["/bin/sh", "-c", command], env=harness.probe_environment(simulator.host, self.new_store()),
-                             stdin=subprocess.DEVNULL, capture_output=True, timeout=150)
+        run = subprocess.run(["/bin/sh", "-c", command], env=environment, stdin=subprocess.DEVNULL,
+                             capture_output=True, timeout=150)
         self.assertEqual((run.returncode, run.stdout, run.stderr), (0, b"", b""))
         with open(os.path.join(directory, "modem.prom"), "rb") as f:
             written = f.read()

@@ -20,11 +20,16 @@ class GoodPagesTest(harness.ProbeTestCase):
             (["/Snr"], GOOD_SNR),
             (["/snr", "-LEVELS"], GOOD_SNR),
             (["-LEVELS", "/snr"], GOOD_SNR),
-            (["x", "--snr", "-snr2", "-", "-Levels"], GOOD_LEVELS),
+            (["x", "-Levels"], GOOD_LEVELS),
         ]
         for arguments, expected in cases:
             with self.subTest(arguments=arguments):
                 self.assertCleanReport(self.run_probe(simulator, *arguments), expected)
+        # Near misses are no switches: named on stderr, the report as it was.
+        result = self.run_probe(simulator, "x", "--snr", "-snr2", "-", "-Levels")
+        self.assertEqual((result.code, result.stdout), (0, GOOD_LEVELS))
+        self.assertEqual(result.stderr.splitlines(),
+                         ["modemprobe: unknown switch %s ignored" % name for name in ("--snr", "-snr2", "-")])
 
     def test_without_switch_reads_both_pages_and_prints_nothing(self):
         simulator = self.start_simulator()

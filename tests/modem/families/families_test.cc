@@ -236,8 +236,8 @@ TEST(FamiliesTest, FindsFamiliesByNameOrModelInAnyCase) {
     const char* name;
     const char* family;  // nullptr: unknown
   } const cases[] = {
-      {"sb8200", "sb8200"}, {"SB8200", "sb8200"}, {"TM1602A", "cm820b"},  {"tc4400am", "tc4400"},
-      {"C7000v2", "c3700"}, {"cm1200", "c3700"},  {"CM600", "cm600"},     {"sb6190", "sb6190"},
+      {"sb8200", "sb8200"}, {"SB8200", "sb8200"}, {"TM1602A", "cm820b"}, {"tc4400am", "tc4400"},
+      {"C7000v2", "c3700"}, {"cm1200", "c3700"},  {"CM600", "cm600"},    {"sb6190", "sb6190"},
       {"sb", nullptr},      {"", nullptr},        {"sb82000", nullptr},
   };
   for (const Case& c : cases) {
@@ -272,7 +272,8 @@ TEST(FamiliesTest, PagesCutOffAtEveryByte) {
     for (std::size_t size = 0; size <= body.size(); ++size) {
       const std::string_view cut = body.substr(0, size);
       const HtmlPage page = ReadHtmlTables(cut);
-      for (const Family& family : AllFamilies()) family.is_its_page(family.paths.front(), page, cut);
+      for (const Family& family : AllFamilies())
+        family.is_its_page(family.paths.front(), page, cut);
       if (const auto pages = own->read({cut})) {
         EXPECT_LE(pages->downstream.channels.size(), c.downstream.size());
         EXPECT_LE(pages->upstream.channels.size(), c.upstream.size());
