@@ -49,19 +49,22 @@ TEST(JsonReportTest, RendersEachKindOfRun) {
 
 TEST(JsonReportTest, ChannelsInPageOrderWithNullForWhatThePageDoesNotHold) {
   const std::string json = JsonReport(record_cases::WithChannels());
-  EXPECT_NE(json.find(R"j("tx_dbmv":44.7,"error":null,"channels":[)j"
-                      R"j({"kind":"sc-qam","channel_id":3,"frequency_hz":25800000,"modulation":"ATDMA",)j"
-                      R"j("tx_dbmv":44.7,"t1_timeouts":0,"t2_timeouts":null,"t3_timeouts":2,)j"
-                      R"j("t4_timeouts":18446744073709551615}]})j"),
-            std::string::npos)
+  EXPECT_NE(
+      json.find(R"j("tx_dbmv":44.7,"error":null,"channels":[)j"
+                R"j({"kind":"sc-qam","channel_id":3,"frequency_hz":25800000,"modulation":"ATDMA",)j"
+                R"j("tx_dbmv":44.7,"t1_timeouts":0,"t2_timeouts":null,"t3_timeouts":2,)j"
+                R"j("t4_timeouts":18446744073709551615}]})j"),
+      std::string::npos)
       << json;
-  EXPECT_NE(json.find(R"j("channels":[{"kind":"sc-qam","channel_id":1,"frequency_hz":591000000,"locked":true,)j"
-                      R"j("modulation":"256QAM","rx_dbmv":-2.3,"mer_db":38.6,)j"
-                      R"j("pre_rs_errors":4294967297,"post_rs_errors":12},)j"
-                      R"j({"kind":"sc-qam","channel_id":2,"frequency_hz":null,"locked":false,"modulation":null,)j"
-                      R"j("rx_dbmv":null,"mer_db":null,"pre_rs_errors":null,)j"
-                      R"j("post_rs_errors":null}]}})j"),
-            std::string::npos)
+  EXPECT_NE(
+      json.find(
+          R"j("channels":[{"kind":"sc-qam","channel_id":1,"frequency_hz":591000000,"locked":true,)j"
+          R"j("modulation":"256QAM","rx_dbmv":-2.3,"mer_db":38.6,)j"
+          R"j("pre_rs_errors":4294967297,"post_rs_errors":12},)j"
+          R"j({"kind":"sc-qam","channel_id":2,"frequency_hz":null,"locked":false,"modulation":null,)j"
+          R"j("rx_dbmv":null,"mer_db":null,"pre_rs_errors":null,)j"
+          R"j("post_rs_errors":null}]}})j"),
+      std::string::npos)
       << json;
 }
 
