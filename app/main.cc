@@ -7,6 +7,8 @@
 
 #include "app/command_line.h"
 #include "app/console.h"
+#include "app/modem_settings.h"
+#include "app/password_file.h"
 #include "app/process_start.h"
 #include "app/report.h"
 #include "app/threshold_switches.h"
@@ -25,6 +27,7 @@ namespace {
 
 constexpr int kExitOutputFailed = 1;
 constexpr int kExitBadSetting = 2;
+constexpr int kExitUnknownModel = 1;
 
 // Text for people who asked for it (--help, --version): exit 0, or 1 when it
 // cannot be written.
@@ -102,6 +105,39 @@ int main(int argc, char** argv) {
                   kExitBadSetting);
   }
 
+  // The family MODEMPROBE_MODEL names; empty: the run finds it.
+  std::string family;
+  const char* model = std::getenv(kModelVariable);
+  if (model != nullptr) {
+    const std::vector<ModelName> known = KnownModelNames();
+    if (!ChooseFamily(model, known, family)) {
+      const std::string why =
+          std::string(kModelVariable) + " \"" + model + "\" names no model this program knows";
+      // The names go to standard error whatever the mode: a status line is
+      // no place for a list.
+      if (check) WriteErrorLine("modemprobe: " + why + "; known: " + KnownNamesText(known));
+      return refuse(check ? why : why + "; known: " + KnownNamesText(known), kExitUnknownModel);
+    }
+  }
+
+  LoginVariables login_variables;
+  login_variables.user = std::getenv(kUserVariable);
+  login_variables.password = std::getenv(kPasswordVariable);
+  login_variables.password_file = std::getenv(kPasswordFileVariable);
+  std::string password_file;
+  if (login_variables.password_file != nullptr && login_variables.password == nullptr &&
+      !ReadPasswordFile(login_variables.password_file, password_file)) {
+    return refuse(std::string(kPasswordFileVariable) + " names a file that cannot be read, or " +
+                      "holds more than " + std::to_string(kMaxPasswordFileBytes) + " bytes",
+                  kExitBadSetting);
+  }
+  BasicLogin login;
+  bool has_password = false;
+  std::string login_error;
+  if (!ChooseLogin(login_variables, password_file, login, has_password, login_error)) {
+    return refuse(login_error, kExitBadSetting);
+  }
+
   ChooseStoreLocation(RunningExecutablePath(), kPathDelimiters);
   const char decimal_separator = ReadDecimalSeparator();
 
@@ -111,14 +147,16 @@ int main(int argc, char** argv) {
   SystemClock clock;
 
   const PageDeadlines deadlines = SplitRunBudget(started, std::chrono::steady_clock::now(), budget);
-  const RunContext context{*fetcher,
-                           *registry,
-                           clock,
-                           host,
-                           decimal_separator,
-                           deadlines.upstream,
-                           deadlines.downstream,
-                           thresholds.window_minutes};
+  RunContext context{*fetcher,
+                     *registry,
+                     clock,
+                     host,
+                     decimal_separator,
+                     deadlines.upstream,
+                     deadlines.downstream,
+                     thresholds.window_minutes};
+  context.family = family;
+  if (has_password) context.login = &login;
   const RunRecord record = ReadModem(context);
   const Report report = RenderReport(mode, thresholds, record);
   const bool written = WriteReport(report, output.get());

@@ -1,6 +1,32 @@
 #include "app/usage.h"
 
+#include "app/modem_settings.h"
 #include "modem/modem_address.h"
+
+namespace {
+
+// |text| in lines of at most 80 columns, each starting with |indent|, broken
+// after the commas.
+std::string Wrapped(const std::string& text, const std::string& indent) {
+  constexpr std::size_t kColumns = 80;
+  std::string lines;
+  std::string line = indent;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find(", ", at);
+    end = end == std::string::npos ? text.size() : end + 1;
+    const std::string word = text.substr(at, end - at);
+    if (line.size() > indent.size() && line.size() + 1 + word.size() > kColumns) {
+      lines += line + "\n";
+      line = indent;
+    }
+    line += (line.size() > indent.size() ? " " : "") + word;
+    at = end + (end < text.size() ? 1 : 0);
+  }
+  return lines + line + "\n";
+}
+
+}  // namespace
 
 std::string UsageText() {
   return std::string(
@@ -43,6 +69,12 @@ std::string UsageText() {
          BuiltInModemAddress() +
          ")\n"
          "  MODEMPROBE_TIMEOUT  seconds the whole run may take (default 10)\n"
+         "  MODEMPROBE_MODEL    a model or family below: its pages only, no detection\n"
+         "  MODEMPROBE_USER     user for a modem that asks for a login (default admin)\n"
+         "  MODEMPROBE_PASSWORD its password; or MODEMPROBE_PASSWORD_FILE, a file holding it\n"
+         "Status pages: the built-in ones first; when they are not there, a family found\n"
+         "by its pages and remembered for the address. Families (and other models):\n" +
+         Wrapped(KnownNamesText(KnownModelNames()), "  ") +
          "A failed page reports its stored readings while either page was read within\n"
          "11 minutes; -PROMETHEUS serves them only while their own page was.\n"
          "A store that cannot be written is WARNING for -CHECK: no bridge, no growth judged.\n"

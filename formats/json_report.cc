@@ -51,10 +51,23 @@ std::string Json(const std::optional<std::string>& value) {
   return value ? JsonString(*value) : "null";
 }
 
+const char* KindName(ChannelKind kind) {
+  switch (kind) {
+    case ChannelKind::kScQam:
+      return "sc-qam";
+    case ChannelKind::kOfdm:
+      return "ofdm";
+    case ChannelKind::kOfdma:
+      return "ofdma";
+  }
+  return "sc-qam";
+}
+
 // The fields every channel has, from "{" on.
 template <typename Channel>
 std::string ChannelStart(const Channel& channel, bool with_lock) {
-  std::string json = "{\"channel_id\":" + Json(channel.channel_id) +
+  std::string json = std::string("{\"kind\":\"") + KindName(channel.kind) +
+                     "\",\"channel_id\":" + Json(channel.channel_id) +
                      ",\"frequency_hz\":" + Json(channel.frequency_hz);
   if (with_lock) json += ",\"locked\":" + Json(channel.locked);
   return json + ",\"modulation\":" + Json(channel.modulation);
@@ -119,7 +132,9 @@ void AppendPage(const char* name, const PageRecord& page, const PageSummary& sum
 }  // namespace
 
 std::string JsonReport(const RunRecord& record) {
-  std::string json = "{";
+  std::string json = "{\"family\":";
+  json += record.family.name.empty() ? "null" : JsonString(record.family.name);
+  json += ",";
   AppendPage("upstream", record.upstream, SummarizeUpstream(record), {{"tx_dbmv", record.tx}},
              ChannelsJson(record.upstream_channels), json);
   json += ",";

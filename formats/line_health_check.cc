@@ -36,6 +36,9 @@ void JudgeChannels(const RunRecord& record, const CheckThresholds& thresholds,
   for (std::size_t i = 0; i < up.size(); ++i) {
     // A channel the page marks unlocked transmits nothing worth a range.
     if (up[i].locked == false) continue;
+    // An OFDMA block's level is per 6 MHz of a wide block: today's ranges do
+    // not fit it.
+    if (up[i].kind != ChannelKind::kScQam) continue;
     JudgeLevel(ChannelName("upstream", up[i].channel_id, i), "TX", "dBmV", up[i].tx_dbmv,
                thresholds.tx, findings);
   }
@@ -54,7 +57,13 @@ void JudgeChannels(const RunRecord& record, const CheckThresholds& thresholds,
         // An unlocked channel's levels mean nothing.
         continue;
       }
+    } else {
+      // A page without a lock column lists the channels it acquired.
+      ++locked;
     }
+    // An OFDM block is judged on its lock only (its level is per 6 MHz of a
+    // wide block, and its MER needs differ).
+    if (down[i].kind != ChannelKind::kScQam) continue;
     JudgeLevel(name, "RX", "dBmV", down[i].rx_dbmv, thresholds.rx, findings);
     JudgeLevel(name, "MER", "dB", down[i].mer_db, thresholds.mer, findings);
   }

@@ -1,5 +1,6 @@
 #include "formats/prometheus_report.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -47,10 +48,17 @@ void AddChannelFamily(const char* name, const char* type, const char* help,
                       const std::vector<Channel>& channels, Value value,
                       std::vector<std::string>& lines) {
   AddFamily(name, help, lines, type);
+  // Two channels a page tells apart by their kind alone (an SC-QAM and an
+  // OFDM channel of one id and frequency) would make one series twice: the
+  // first keeps it.
+  std::vector<std::string> seen;
   for (const Channel& channel : channels) {
     if (!channel.channel_id) continue;
+    const std::string labels = ChannelLabels(channel);
+    if (std::find(seen.begin(), seen.end(), labels) != seen.end()) continue;
+    seen.push_back(labels);
     const std::optional<std::string> text = value(channel);
-    if (text) lines.push_back(std::string(name) + "{" + ChannelLabels(channel) + "} " + *text);
+    if (text) lines.push_back(std::string(name) + "{" + labels + "} " + *text);
   }
 }
 
@@ -126,6 +134,13 @@ std::vector<std::string> PrometheusReport(const RunRecord& record) {
     if (HasReading(gauge.reading) && gauge.reading.current) {
       lines.push_back(std::string(gauge.name) + " " + ReadingText(gauge.reading));
     }
+  }
+
+  constexpr char kInfo[] = "modem_info";
+  AddFamily(kInfo, "1, labelled with the family of status pages the modem was read through.",
+            lines);
+  if (!record.family.name.empty()) {
+    lines.push_back(std::string(kInfo) + "{family=\"" + record.family.name + "\"} 1");
   }
 
   const PageGauges pages[] = {

@@ -120,6 +120,51 @@ void DescribeChannels(const std::string& prefix, const ChannelTable<Channel>& ta
   }
 }
 
+// Which family's pages the run read and how it knew; each detection step.
+// Nothing for the built-in pages read as every run reads them first.
+void DescribeFamily(const FamilyRecord& family, std::vector<std::string>& lines) {
+  const std::string prefix = std::string(kPrefix) + "family: ";
+  if (!family.forgotten.empty()) {
+    lines.push_back(prefix + family.forgotten +
+                    " was remembered for this address, but its page is no longer its page");
+  }
+  for (const DetectionStep& step : family.detection) {
+    std::string line = std::string(kPrefix) + "detect: " + (step.earlier ? "" : "GET ") +
+                       step.path + (step.earlier ? " as fetched above: " : ": ");
+    const FetchResult& fetch = step.fetch;
+    if (!fetch.responded) {
+      line += "no response after " + SecondsText(fetch.seconds) + " s: " + fetch.error;
+    } else {
+      line += "HTTP " + std::to_string(fetch.http_status) + ", " + std::to_string(fetch.bytes) +
+              " bytes in " + SecondsText(fetch.seconds) + " s: ";
+      if (step.family.empty()) {
+        line += "no family's page";
+      } else if (step.asks_for_login) {
+        line += "asks for a login (HTTP Basic), as " + step.family + " does";
+      } else {
+        line += "the " + step.family + " page";
+      }
+    }
+    lines.push_back(line);
+  }
+  switch (family.source) {
+    case FamilyRecord::Source::kBuiltIn:
+      if (!family.detection.empty() && family.name.empty()) {
+        lines.push_back(prefix + "none found: no family of status pages answered");
+      }
+      break;
+    case FamilyRecord::Source::kSetting:
+      lines.push_back(prefix + family.name + ", as MODEMPROBE_MODEL names");
+      break;
+    case FamilyRecord::Source::kRemembered:
+      lines.push_back(prefix + family.name + ", remembered for this address");
+      break;
+    case FamilyRecord::Source::kDetected:
+      lines.push_back(prefix + family.name + ", found this run and remembered");
+      break;
+  }
+}
+
 void DescribePage(const char* name, const PageRecord& page,
                   std::initializer_list<NamedReading> readings, std::vector<std::string>& lines) {
   const std::string prefix = std::string(kPrefix) + name + ": ";
@@ -154,7 +199,12 @@ void DescribePage(const char* name, const PageRecord& page,
     return;
   }
   // The fetch line above already gave the client's reason.
-  std::string line = prefix + (fetch.responded ? "no readings in the page" : "not read") + "; ";
+  std::string line = prefix +
+                     (page.login_refused  ? kLoginRefusedText
+                      : page.not_its_page ? "not the page of the family it was read as"
+                      : fetch.responded   ? "no readings in the page"
+                                          : "not read") +
+                     "; ";
   const BridgeDecision& bridge = page.bridge;
   switch (page.stored_age.state) {
     case StoredAge::State::kNothingStored:
@@ -208,6 +258,7 @@ std::string Escaped(const std::string& line) {
 std::vector<std::string> VerboseLines(const RunRecord& record) {
   std::vector<std::string> lines;
   lines.push_back(std::string(kPrefix) + "store: " + record.store_location);
+  DescribeFamily(record.family, lines);
   DescribePage("upstream", record.upstream, {{"TX", "dBmV", record.tx}}, lines);
   DescribeChannels(std::string(kPrefix) + "upstream: ", record.upstream_channels, record.upstream,
                    record.upstream_growth, lines);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "modem/basic_authentication.h"
 #include "modem/types.h"
 
 // Agent string sent with every request.
@@ -42,6 +43,10 @@ struct FetchResult {
   // What the deadline does not cover with this HTTP client, when it refused
   // an option the deadline relies on; empty when it covers everything.
   std::string deadline_gap;
+  // The final response was a 401 whose WWW-Authenticate header asks for HTTP
+  // Basic authentication: the page wants a user and password (or refused the
+  // ones sent).
+  bool asks_for_basic_login = false;
 };
 
 class Fetcher {
@@ -52,6 +57,12 @@ class Fetcher {
   // |buffer|. Once a response arrived, |buffer| holds the bytes received even
   // when the body was cut off later; when none came, |buffer| is unchanged.
   virtual FetchResult FetchPage(const std::string& url, ByteBuffer& buffer, Deadline deadline) = 0;
+
+  // The same GET carrying |login| as HTTP Basic credentials, from the first
+  // request on. Only a caller that knows the page asks for them sends them.
+  // A client that cannot log in fails without sending anything.
+  virtual FetchResult FetchPageWithLogin(const std::string& url, const BasicLogin& login,
+                                         ByteBuffer& buffer, Deadline deadline);
 };
 
 // The platform's HTTP client.

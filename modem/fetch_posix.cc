@@ -50,9 +50,22 @@ struct Transfer {
   bool response_arrived = false;
   // The body went past kMaxBodyBytes.
   bool cut_at_cap = false;
+  // The header block being received offers HTTP Basic authentication.
+  bool offers_basic = false;
 
   std::size_t Received() const { return body.size() - start; }
 };
+
+// True when header |line| is "|lower_name|:" in any case.
+bool HasHeaderName(std::string_view line, std::string_view lower_name) {
+  if (line.size() <= lower_name.size() || line[lower_name.size()] != ':') return false;
+  for (std::size_t i = 0; i < lower_name.size(); ++i) {
+    const char c = line[i];
+    if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != lower_name[i])
+      return false;
+  }
+  return true;
+}
 
 size_t OnHeaderLine(char* data, size_t size, size_t count, void* context) {
   Transfer& transfer = *static_cast<Transfer*>(context);
@@ -63,6 +76,10 @@ size_t OnHeaderLine(char* data, size_t size, size_t count, void* context) {
     const size_t space = line.find(' ');
     transfer.final_status =
         space != std::string_view::npos && space + 1 < line.size() && line[space + 1] != '1';
+    // Each response (a redirect, the final one) has its own challenges.
+    transfer.offers_basic = false;
+  } else if (HasHeaderName(line, "www-authenticate")) {
+    if (OffersBasicAuthentication(line.substr(line.find(':') + 1))) transfer.offers_basic = true;
   } else if (line == "\r\n" || line == "\n") {
     if (transfer.final_status) transfer.response_arrived = true;
   }
@@ -117,15 +134,27 @@ std::string SetSharedOptions(CURL* handle) {
 // to a fetch that is over.
 class FetchLocals {
  public:
-  FetchLocals(CURL* handle, char* error_text, Transfer* transfer) : handle_(handle) {
+  FetchLocals(CURL* handle, char* error_text, Transfer* transfer, const BasicLogin* login)
+      : handle_(handle) {
     curl_easy_setopt(handle_, CURLOPT_ERRORBUFFER, error_text);
     curl_easy_setopt(handle_, CURLOPT_HEADERDATA, transfer);
     curl_easy_setopt(handle_, CURLOPT_WRITEDATA, transfer);
+    if (login != nullptr) {
+      // Basic only, sent with the first request: no round trip to learn the
+      // scheme, and never a weaker one chosen by whoever answers.
+      curl_easy_setopt(handle_, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
+      curl_easy_setopt(handle_, CURLOPT_USERNAME, login->user.c_str());
+      curl_easy_setopt(handle_, CURLOPT_PASSWORD, login->password.c_str());
+    }
   }
+  // The handle serves the next page too: credentials go with this fetch only.
   ~FetchLocals() {
     curl_easy_setopt(handle_, CURLOPT_ERRORBUFFER, nullptr);
     curl_easy_setopt(handle_, CURLOPT_HEADERDATA, nullptr);
     curl_easy_setopt(handle_, CURLOPT_WRITEDATA, nullptr);
+    curl_easy_setopt(handle_, CURLOPT_USERNAME, nullptr);
+    curl_easy_setopt(handle_, CURLOPT_PASSWORD, nullptr);
+    curl_easy_setopt(handle_, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
   }
   FetchLocals(const FetchLocals&) = delete;
   FetchLocals& operator=(const FetchLocals&) = delete;
@@ -137,6 +166,17 @@ class FetchLocals {
 class CurlFetcher : public Fetcher {
  public:
   FetchResult FetchPage(const std::string& url, ByteBuffer& buffer, Deadline deadline) override {
+    return Fetch(url, nullptr, buffer, deadline);
+  }
+
+  FetchResult FetchPageWithLogin(const std::string& url, const BasicLogin& login,
+                                 ByteBuffer& buffer, Deadline deadline) override {
+    return Fetch(url, &login, buffer, deadline);
+  }
+
+ private:
+  FetchResult Fetch(const std::string& url, const BasicLogin* login, ByteBuffer& buffer,
+                    Deadline deadline) {
     const auto started = std::chrono::steady_clock::now();
     FetchResult result;
     // One handle for every page: a modem that keeps the connection open
@@ -158,7 +198,7 @@ class CurlFetcher : public Fetcher {
     buffer.reserve(buffer.size() + kMaxBodyBytes);
     Transfer transfer(buffer);
     char error_text[CURL_ERROR_SIZE] = "";
-    const FetchLocals locals(handle, error_text, &transfer);
+    const FetchLocals locals(handle, error_text, &transfer, login);
     curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
     // The deadline bounds everything: connect, redirects, a dripping or
     // endless body. At least 1 ms, as 0 would mean no limit at all.
@@ -189,10 +229,10 @@ class CurlFetcher : public Fetcher {
     result.whole = code == CURLE_OK && !transfer.cut_at_cap;
     result.http_status = static_cast<int>(status);
     result.bytes = transfer.Received();
+    result.asks_for_basic_login = result.http_status == 401 && transfer.offers_basic;
     return result;
   }
 
- private:
   CurlHandle curl_;
   std::string deadline_gap_;
 };

@@ -21,7 +21,10 @@ constexpr DWORD kStallTimeoutMilliseconds = 30 * 1000;
 
 // A status page from the cache would be an old reading passed off as new:
 // every fetch goes to the modem, and leaves nothing in the cache behind.
-constexpr DWORD kRequestFlags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE;
+// WinINet's own answer to a 401 (asking the user, trying cached passwords)
+// is turned off too: credentials go only where the caller sends them.
+constexpr DWORD kRequestFlags =
+    INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_NO_AUTH;
 
 // Closes a WinINet handle when it goes out of scope; declared in the order the
 // handles are opened, so they close request first, internet handle last.
@@ -79,6 +82,21 @@ int StatusCode(HINTERNET request) {
   return static_cast<int>(status);
 }
 
+// True when one of the response's WWW-Authenticate headers offers HTTP Basic
+// authentication.
+bool OffersBasic(HINTERNET request) {
+  for (DWORD index = 0;;) {
+    wchar_t value[1024];
+    DWORD size = sizeof(value);
+    const DWORD asked = index;
+    if (!HttpQueryInfoW(request, HTTP_QUERY_WWW_AUTHENTICATE, value, &size, &index)) return false;
+    if (OffersBasicAuthentication(WideToUtf8(std::wstring(value, size / sizeof(wchar_t))))) {
+      return true;
+    }
+    if (index == asked) return false;  // no next header
+  }
+}
+
 // What WinINet's callbacks, on threads of its own, tell a fetch waiting for
 // an operation. WinINet writes a pending read into |chunk| and |read| and
 // may call back even after the fetch stopped waiting, so a fetch that gives
@@ -100,6 +118,8 @@ struct AsyncState {
   DWORD error = 0;
   // A read in progress lands here.
   DWORD read = 0;
+  // Extra request headers, for the send in progress.
+  std::wstring headers;
   unsigned char chunk[kTransferChunk];
 };
 
@@ -154,20 +174,31 @@ bool WaitUntil(const AsyncState& state, Deadline deadline) {
 class WinInetFetcher : public Fetcher {
  public:
   FetchResult FetchPage(const std::string& url, ByteBuffer& buffer, Deadline deadline) override {
+    return Timed(url, nullptr, buffer, deadline);
+  }
+
+  FetchResult FetchPageWithLogin(const std::string& url, const BasicLogin& login,
+                                 ByteBuffer& buffer, Deadline deadline) override {
+    return Timed(url, &login, buffer, deadline);
+  }
+
+ private:
+  FetchResult Timed(const std::string& url, const BasicLogin* login, ByteBuffer& buffer,
+                    Deadline deadline) {
     const auto started = std::chrono::steady_clock::now();
-    FetchResult result = Fetch(url, buffer, deadline);
+    FetchResult result = Fetch(url, login, buffer, deadline);
     result.seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     return result;
   }
 
- private:
   // WinINet in its asynchronous mode: every operation that cannot complete
   // at once is waited for until the deadline, and called off by closing its
   // handles when the deadline comes first. Its own timeout options are set
   // too, but some implementations (wine) ignore them, and closing a handle
   // does not end a blocking call everywhere either.
-  FetchResult Fetch(const std::string& url, ByteBuffer& buffer, Deadline deadline) {
+  FetchResult Fetch(const std::string& url, const BasicLogin* login, ByteBuffer& buffer,
+                    Deadline deadline) {
     FetchResult result;
     auto state = std::make_unique<AsyncState>();
     const std::wstring agent = Utf8ToWide(kUserAgent);
@@ -205,7 +236,16 @@ class WinInetFetcher : public Fetcher {
       result.error = ErrorText(GetLastError());
       return result;
     }
-    if (!HttpSendRequestW(request.get(), nullptr, 0, nullptr, 0)) {
+    // Credentials as a header of our own, with the first request: WinINet's
+    // user and password options wait for a challenge first, and its answer
+    // to one is off.
+    // They live in the state, which outlives a send WinINet is still doing.
+    std::wstring& headers = state->headers;
+    if (login != nullptr) {
+      headers = L"Authorization: " + Utf8ToWide(BasicAuthorizationValue(*login)) + L"\r\n";
+    }
+    if (!HttpSendRequestW(request.get(), headers.empty() ? nullptr : headers.c_str(),
+                          static_cast<DWORD>(headers.size()), nullptr, 0)) {
       const DWORD error = GetLastError();
       if (error != ERROR_IO_PENDING) {
         result.error = ErrorText(error);
@@ -225,6 +265,7 @@ class WinInetFetcher : public Fetcher {
     }
     result.responded = true;
     result.http_status = StatusCode(request.get());
+    result.asks_for_basic_login = result.http_status == 401 && OffersBasic(request.get());
 
     // The body goes to the caller once a response is certain, so a failed
     // fetch leaves |buffer| as it was. Room for the largest body up front:

@@ -6,6 +6,9 @@
 
 constexpr char kUpstreamPath[] = "/cgi-bin/VmRouterStatusUpstreamCfgCgi";
 constexpr char kDownstreamPath[] = "/cgi-bin/VmRouterStatusDownstreamCfgCgi";
+// The name of the family these two pages make, beside the other families of
+// status pages (modem/families).
+constexpr char kBuiltInFamily[] = "cgi-status";
 
 // Environment variable that points the probe at another host or host:port.
 constexpr char kModemOverrideVariable[] = "MODEMPROBE_MODEM";

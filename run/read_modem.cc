@@ -2,12 +2,16 @@
 
 #include "modem/body_decoding.h"
 #include "modem/channel_reader.h"
+#include "modem/families/families.h"
 #include "modem/modem_address.h"
 #include "modem/readers.h"
 #include "run/counter_window.h"
+#include "run/detect_family.h"
+#include "run/read_family.h"
 #include "store/bridge.h"
 #include "store/counter_history.h"
 #include "store/page_times.h"
+#include "store/remembered_family.h"
 
 namespace {
 
@@ -83,15 +87,72 @@ GrowthRecord KeepHistory(const RunContext& context, const char* name,
   return record;
 }
 
-}  // namespace
+// The built-in pages answered, and neither is theirs: both 404, or whole
+// pages without the readings (a modem serving something else). A page that
+// did not answer, or one that was read, says the modem may still be one.
+bool CallsForDetection(const PageRecord& up, const PageRecord& down) {
+  const auto not_theirs = [](const PageRecord& page) {
+    return !page.read && page.fetch.responded &&
+           (page.fetch.http_status == 404 ||
+            (page.fetch.http_status == 200 && page.fetch.error.empty()));
+  };
+  return not_theirs(up) && not_theirs(down);
+}
 
-RunRecord ReadModem(const RunContext& context) {
-  RunRecord record;
-  Bridge bridge(context.registry, context.clock);  // point A
-  PageTimes page_times(context.registry, context.clock, bridge.LoadedLastReport());
-  record.store_location = bridge.StoreLocation();
+// Puts what a family's pages gave where the built-in pages' readings go.
+void TakeFamilyReading(const FamilyReading& reading, RunRecord& record) {
+  const bool read = reading.outcome == FamilyReading::Outcome::kRead;
+  for (PageRecord* page : {&record.upstream, &record.downstream}) {
+    *page = PageRecord();
+    page->url = reading.url;
+    page->fetch = reading.fetch;
+    page->login_refused = reading.outcome == FamilyReading::Outcome::kLoginRefused;
+    page->not_its_page = reading.outcome == FamilyReading::Outcome::kNotItsPage;
+  }
+  record.tx = ReadingRecord();
+  record.rx = ReadingRecord();
+  record.mer = ReadingRecord();
+  record.upstream_channels = {};
+  record.downstream_channels = {};
+  if (!read) return;
+  const ChannelAverages& averages = reading.averages;
+  record.upstream.read = averages.tx.count > 0;
+  record.downstream.read = averages.rx.count > 0;
+  record.tx = {averages.tx.value, ReadingSource::kNone, averages.tx.count};
+  record.rx = {averages.rx.value, ReadingSource::kNone, averages.rx.count};
+  record.mer = {averages.mer.value, ReadingSource::kNone, averages.mer.count};
+  record.upstream_channels = reading.channels.upstream;
+  record.downstream_channels = reading.channels.downstream;
+}
+
+// Bridge points B and C, with each page's own age beside them.
+struct BridgePoints {
+  Bridge& bridge;
+  PageTimes& page_times;
+
+  void AfterUpstream(RunRecord& record) {
+    record.upstream.bridge = bridge.AfterUpstream(record.upstream.read, record.tx.value);
+    record.upstream.stored_age = page_times.AfterUpstream(record.upstream.read);
+  }
+  void AfterDownstream(RunRecord& record) {
+    record.downstream.bridge =
+        bridge.AfterDownstream(record.downstream.read, record.rx.value, record.mer.value);
+    record.downstream.stored_age = page_times.AfterDownstream(record.downstream.read);
+  }
+};
+
+// Puts what a family's pages gave in |record| and bridges it. A failed page
+// saves nothing at B or C, so this may follow the built-in pages' points.
+void TakeFamilyReading(const FamilyReading& reading, RunRecord& record, BridgePoints& points) {
+  TakeFamilyReading(reading, record);
+  points.AfterUpstream(record);
+  points.AfterDownstream(record);
+}
+
+// The built-in pages, read as every run without another family reads them:
+// point B comes between the two pages, point C after the second.
+void ReadBuiltInPages(const RunContext& context, RunRecord& record, BridgePoints& points) {
   CellCounts cells;
-
   // One list and one buffer serve both pages in turn; both are gone by the
   // time the record is returned.
   TextLines lines;
@@ -109,8 +170,9 @@ RunRecord ReadModem(const RunContext& context) {
       record.upstream_channels = ReadUpstreamChannels(lines, context.decimal_separator);
     }
   }
-  up.bridge = bridge.AfterUpstream(up.read, record.tx.value);  // point B
-  up.stored_age = page_times.AfterUpstream(up.read);
+  record.tx.cells = cells.tx;
+  record.tx.mean = cells.tx_mean;
+  points.AfterUpstream(record);
 
   lines.clear();
   buffer.clear();
@@ -125,8 +187,84 @@ RunRecord ReadModem(const RunContext& context) {
       record.downstream_channels = ReadDownstreamChannels(lines, context.decimal_separator);
     }
   }
-  down.bridge = bridge.AfterDownstream(down.read, record.rx.value, record.mer.value);  // point C
-  down.stored_age = page_times.AfterDownstream(down.read);
+  record.rx.cells = cells.rx;
+  record.mer.cells = cells.mer;
+  record.rx.mean = cells.rx_mean;
+  record.mer.mean = cells.mer_mean;
+  points.AfterDownstream(record);
+}
+
+// Fills the pages, readings and channels of |record|: the family the
+// setting names; else the remembered one; else the built-in pages, and when
+// they are not there, the family detection finds.
+void ReadPages(const RunContext& context, RunRecord& record, BridgePoints& points) {
+  FamilyRecord& family = record.family;
+  const Deadline deadline = context.downstream_deadline;
+  if (!context.family.empty() && context.family != kBuiltInFamily) {
+    family.name = context.family;
+    family.source = FamilyRecord::Source::kSetting;
+    const Family* chosen = FindFamily(context.family);
+    if (chosen == nullptr) {  // the setting was checked at start-up
+      points.AfterUpstream(record);
+      points.AfterDownstream(record);
+      return;
+    }
+    TakeFamilyReading(
+        ReadFamily(context.fetcher, context.modem_host, *chosen, context.login, deadline, {}),
+        record, points);
+    return;
+  }
+  if (!context.family.empty()) {
+    family.name = kBuiltInFamily;
+    family.source = FamilyRecord::Source::kSetting;
+    ReadBuiltInPages(context, record, points);
+    return;
+  }
+
+  std::vector<FetchedPage> seen;
+  const Family* remembered = FindFamily(RecallFamily(context.registry, context.modem_host));
+  if (remembered != nullptr) {
+    FamilyReading reading =
+        ReadFamily(context.fetcher, context.modem_host, *remembered, context.login, deadline, {});
+    if (reading.outcome != FamilyReading::Outcome::kNotItsPage) {
+      family.name = std::string(remembered->name);
+      family.source = FamilyRecord::Source::kRemembered;
+      TakeFamilyReading(reading, record, points);
+      return;
+    }
+    // No longer its page: the modem is looked at as if new.
+    family.forgotten = std::string(remembered->name);
+    seen = std::move(reading.fetched);
+  }
+
+  ReadBuiltInPages(context, record, points);
+  if (record.upstream.read || record.downstream.read) family.name = kBuiltInFamily;
+  if (!CallsForDetection(record.upstream, record.downstream)) return;
+
+  Detection detection =
+      DetectFamily(context.fetcher, context.modem_host, deadline, std::move(seen), AllFamilies());
+  family.detection = std::move(detection.steps);
+  if (detection.family == nullptr) return;
+  RememberFamily(context.registry, std::string(detection.family->name), context.modem_host);
+  family.name = std::string(detection.family->name);
+  family.source = FamilyRecord::Source::kDetected;
+  TakeFamilyReading(ReadFamily(context.fetcher, context.modem_host, *detection.family,
+                               context.login, deadline, detection.pages),
+                    record, points);
+}
+
+}  // namespace
+
+RunRecord ReadModem(const RunContext& context) {
+  RunRecord record;
+  Bridge bridge(context.registry, context.clock);  // point A
+  PageTimes page_times(context.registry, context.clock, bridge.LoadedLastReport());
+  record.store_location = bridge.StoreLocation();
+
+  BridgePoints points{bridge, page_times};  // points B and C
+  ReadPages(context, record, points);
+  PageRecord& up = record.upstream;
+  PageRecord& down = record.downstream;
 
   const DateTime now = context.clock.NowUTC();
   record.upstream_growth =
@@ -141,15 +279,9 @@ RunRecord ReadModem(const RunContext& context) {
     if (!page->failed_saves.empty()) page->save_error = "the store cannot be written";
   }
 
-  record.tx.cells = cells.tx;
-  record.rx.cells = cells.rx;
-  record.mer.cells = cells.mer;
-  record.tx.mean = cells.tx_mean;
-  record.rx.mean = cells.rx_mean;
-  record.mer.mean = cells.mer_mean;
-  record.tx.source = SourceOf(up.bridge, 0, cells.tx);
-  record.rx.source = SourceOf(down.bridge, 0, cells.rx);
-  record.mer.source = SourceOf(down.bridge, 1, cells.mer);
+  record.tx.source = SourceOf(up.bridge, 0, record.tx.cells);
+  record.rx.source = SourceOf(down.bridge, 0, record.rx.cells);
+  record.mer.source = SourceOf(down.bridge, 1, record.mer.cells);
   record.tx.current = IsCurrent(record.tx.source, up.stored_age);
   record.rx.current = IsCurrent(record.rx.source, down.stored_age);
   record.mer.current = IsCurrent(record.mer.source, down.stored_age);

@@ -21,7 +21,14 @@ struct RunContext {
   Deadline downstream_deadline{};
   // -CHECK's window for the counters' growth.
   int window_minutes = kDefaultWindowMinutes;
+  // The family MODEMPROBE_MODEL names (kBuiltInFamily or another); empty:
+  // the built-in pages first, then the remembered or a detected family.
+  std::string family{};
+  // The login for a family that asks for one; null when no password was given.
+  const BasicLogin* login = nullptr;
 };
 
-// Reads both pages with the bridge at points A, B and C.
+// Reads the modem's pages with the bridge at points A, B and C: the built-in
+// pages, or another family's, found and remembered when the built-in ones
+// are not there.
 RunRecord ReadModem(const RunContext& context);

@@ -12,6 +12,7 @@
 #include "modem/readers.h"
 #include "modem/types.h"
 #include "run/counter_window.h"
+#include "run/detect_family.h"
 #include "store/bridge.h"
 #include "store/page_times.h"
 
@@ -52,6 +53,28 @@ struct PageRecord {
   // why, for people; both empty when every save worked.
   std::vector<std::string> failed_saves;
   std::string save_error;
+  // The page asked for a login and refused the one sent, or none was given:
+  // no outage, a setting to make.
+  bool login_refused = false;
+  // The page answered but is not the page of the family it was read as.
+  bool not_its_page = false;
+};
+
+// Whose pages the run read, and how it knew.
+struct FamilyRecord {
+  enum class Source {
+    kBuiltIn,     // the built-in pages, as every run tries first
+    kSetting,     // MODEMPROBE_MODEL
+    kRemembered,  // found by an earlier run at this address
+    kDetected,    // found by this run
+  };
+  // kBuiltInFamily or a family's name; empty when no family answered.
+  std::string name;
+  Source source = Source::kBuiltIn;
+  // A remembered family whose page was no longer its page this run.
+  std::string forgotten;
+  // Each request detection made, in order; empty when it did not look.
+  std::vector<DetectionStep> detection;
 };
 
 // A page's counter history as this run left it, and the growth judged.
@@ -68,6 +91,7 @@ struct GrowthRecord {
 };
 
 struct RunRecord {
+  FamilyRecord family;
   PageRecord upstream;
   PageRecord downstream;
   ReadingRecord tx;
@@ -84,6 +108,9 @@ struct RunRecord {
   // Where the stored readings live, in the platform's words.
   std::string store_location;
 };
+
+// Why a page that refused the login was not read, and what to do.
+constexpr char kLoginRefusedText[] = "login refused (HTTP 401): set MODEMPROBE_PASSWORD";
 
 // Why |page| was not read, for people: the HTTP client's own words when no
 // response came, else that the page held no readings, with its status.

@@ -30,6 +30,10 @@ import tempfile
 import threading
 import time
 
+# Beside this file, whether run as a program or loaded as a module.
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import sim_families  # noqa: E402
+
 UPSTREAM_PATH = "/cgi-bin/VmRouterStatusUpstreamCfgCgi"
 DOWNSTREAM_PATH = "/cgi-bin/VmRouterStatusDownstreamCfgCgi"
 # A followed redirect lands here and gets the page without the fault.
@@ -383,6 +387,8 @@ class Simulator:
         self.port = None
         self.port_holder = None
         self.temp_dir = None
+        self.family = (sim_families.FamilyPages(args.family, args.user, args.password)
+                       if args.family else None)
         if "redirect-scheme" in self.faults.values() and not args.redirect_target:
             self.write_page_files()
 
@@ -562,6 +568,14 @@ class Simulator:
         if "://" in path:
             # Asked as a proxy: "GET http://host:port/path HTTP/1.1".
             path = "/" + path.split("://", 1)[1].partition("/")[2]
+        if self.family is not None:
+            code, reason, extra, body = self.family.answer(path, headers)
+            if body is None:
+                send_error(conn, code, reason)
+                return False
+            keep_alive = code == 200 and self.args.connection == "keep-alive"
+            send_all(conn, response_head(code, reason, len(body), extra=extra, keep_alive=keep_alive) + body)
+            return keep_alive
         moved = path.startswith(MOVED_PREFIX + "/")
         if moved:
             path = path[len(MOVED_PREFIX):]
@@ -908,7 +922,14 @@ def parse_args(argv):
                    help="keep-alive serves further requests on a connection after a good page")
     p.add_argument("--max-seconds", type=float, default=120.0, help="the simulator stops after this long")
     p.add_argument("--log", help="append one JSON line per connection and request to this file")
+    family = p.add_argument_group("another family's pages (tools/sim_families.py)")
+    family.add_argument("--family", choices=sim_families.family_names(),
+                        help="serve this family's pages instead of the built-in ones")
+    family.add_argument("--user", default="admin", help="the user a family with a login accepts")
+    family.add_argument("--password", help="the password a family with a login accepts")
     args = p.parse_args(argv)
+    if args.family in sim_families.BASIC_REALMS and args.password is None:
+        p.error("--family %s asks for a login: give --password" % args.family)
 
     if args.bind != LOOPBACK:
         p.error("refusing to listen on %s: the simulator binds %s only" % (args.bind, LOOPBACK))

@@ -101,7 +101,7 @@ def expected_channels(options):
     up, down = page_rows(options)
     upstream = []
     for i in range(max(len(r) for r in up.values() if r is not None)):
-        channel = {"channel_id": column(up["channel_ids"], i, count),
+        channel = {"kind": "sc-qam", "channel_id": column(up["channel_ids"], i, count),
                    "frequency_hz": column(up["frequencies"], i, count)}
         if up["lock"] is not None:
             channel["locked"] = column(up["lock"], i, locked)
@@ -113,6 +113,7 @@ def expected_channels(options):
     downstream = []
     for i in range(max(len(r) for r in down.values())):
         downstream.append({
+            "kind": "sc-qam",
             "channel_id": column(down["channel_ids"], i, count),
             "frequency_hz": column(down["frequencies"], i, count),
             "locked": column(down["lock"], i, locked),

@@ -27,6 +27,8 @@ EXAMPLE_DIRECTORY = "/var/lib/prometheus/node-exporter"
 EXAMPLE_MODEM = "MODEMPROBE_MODEM=192.168.100.1"
 
 AGE = "modem_reading_age_seconds"
+# The built-in pages' family, named once one of them was read.
+INFO = 'modem_info{family="cgi-status"}'
 READ_UP = 'modem_page_read{page="upstream"}'
 READ_DOWN = 'modem_page_read{page="downstream"}'
 AGE_UP = AGE + '{page="upstream"}'
@@ -49,8 +51,8 @@ DOWNSTREAM_CHANNELS = {
 # The samples of each kind of run; the bridged downstream's age is checked on
 # its own, as it is the time between two runs.
 EXPECTED = {
-    FRESH: {**READINGS, READ_UP: "1", READ_DOWN: "1", AGE_UP: "0", AGE_DOWN: "0"},
-    STORED: {**READINGS, READ_UP: "1", READ_DOWN: "0", AGE_UP: "0"},
+    FRESH: {**READINGS, INFO: "1", READ_UP: "1", READ_DOWN: "1", AGE_UP: "0", AGE_DOWN: "0"},
+    STORED: {**READINGS, INFO: "1", READ_UP: "1", READ_DOWN: "0", AGE_UP: "0"},
     FAILED_CONNECTION: {READ_UP: "0", READ_DOWN: "0"},
     NO_READINGS: {READ_UP: "0", READ_DOWN: "0"},
 }
@@ -59,7 +61,8 @@ CHANNEL_FAMILIES = ["modem_downstream_channel_rx_dbmv", "modem_downstream_channe
                     "modem_downstream_channel_locked", "modem_downstream_channel_pre_rs_errors_total",
                     "modem_downstream_channel_post_rs_errors_total", "modem_upstream_channel_tx_dbmv",
                     "modem_upstream_channel_timeouts_total"]
-FAMILIES = ["modem_upstream_tx_dbmv", "modem_downstream_rx_dbmv", "modem_downstream_mer_db", "modem_page_read",
+FAMILIES = ["modem_upstream_tx_dbmv", "modem_downstream_rx_dbmv", "modem_downstream_mer_db", "modem_info",
+            "modem_page_read",
             AGE] + CHANNEL_FAMILIES
 
 SAMPLE = re.compile(r"([a-zA-Z_:][a-zA-Z0-9_:]*(?:\{[^}]*\})?) (\S+)")

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,6 +25,9 @@ const Lines kMerFamily = {
     "# HELP modem_downstream_mer_db Downstream modulation error ratio (MER) in dB, averaged over "
     "the channels.",
     "# TYPE modem_downstream_mer_db gauge"};
+const Lines kInfoFamily = {
+    "# HELP modem_info 1, labelled with the family of status pages the modem was read through.",
+    "# TYPE modem_info gauge"};
 const Lines kPageReadFamily = {
     "# HELP modem_page_read 1 when the status page was read this run, else 0.",
     "# TYPE modem_page_read gauge"};
@@ -61,7 +65,8 @@ Lines Exposition(const Lines& tx, const Lines& rx, const Lines& mer, const Lines
   Lines lines;
   for (const auto& [family, samples] :
        {std::pair{kTxFamily, tx}, std::pair{kRxFamily, rx}, std::pair{kMerFamily, mer},
-        std::pair{kPageReadFamily, page_read}, std::pair{kAgeFamily, age}}) {
+        std::pair{kInfoFamily, Lines{}}, std::pair{kPageReadFamily, page_read},
+        std::pair{kAgeFamily, age}}) {
     lines.insert(lines.end(), family.begin(), family.end());
     lines.insert(lines.end(), samples.begin(), samples.end());
   }
@@ -176,6 +181,28 @@ TEST(PrometheusReportTest, StoredReadingsNotCurrentKeepOnlyTheirAge) {
                                                    c.age_samples))
         << c.name;
   }
+}
+
+TEST(PrometheusReportTest, TheFamilyAndOneSeriesPerLabelSet) {
+  RunRecord record = record_cases::Fresh();
+  record.family.name = "c3700";
+  // An SC-QAM and an OFDM channel that share an id and a frequency.
+  DownstreamChannel sc_qam;
+  sc_qam.channel_id = 33;
+  sc_qam.frequency_hz = 762000000;
+  sc_qam.rx_dbmv = 1.5f;
+  DownstreamChannel ofdm = sc_qam;
+  ofdm.kind = ChannelKind::kOfdm;
+  ofdm.rx_dbmv = 11.25f;
+  record.downstream_channels.channels = {sc_qam, ofdm};
+  const Lines lines = PrometheusReport(record);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "modem_info{family=\"c3700\"} 1"), lines.end());
+  const std::string series =
+      "modem_downstream_channel_rx_dbmv{channel_id=\"33\",frequency_hz=\"762000000\"}";
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [&](const std::string& line) { return line.rfind(series, 0) == 0; }),
+            1);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), series + " 1.5"), lines.end());
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -64,11 +65,17 @@ int ListenOnLoopback(int socket, int backlog) {
 }
 
 // Serves one connection on 127.0.0.1: reads the request head, sends
-// |response|, then |filler_bytes| bytes of a counting pattern, then closes.
+// |response| (or what |respond| makes of the head), then |filler_bytes| bytes
+// of a counting pattern, then closes.
 class OneShotServer {
  public:
+  using Responder = std::function<std::string(const std::string& request_head)>;
+
   OneShotServer(std::string response, std::size_t filler_bytes)
-      : response_(std::move(response)),
+      : OneShotServer([response](const std::string&) { return response; }, filler_bytes) {}
+
+  OneShotServer(Responder respond, std::size_t filler_bytes)
+      : respond_(std::move(respond)),
         filler_bytes_(filler_bytes),
         listener_(socket(AF_INET, SOCK_STREAM, 0)) {
     port_ = ListenOnLoopback(listener_.get(), 1);
@@ -76,9 +83,14 @@ class OneShotServer {
     thread_ = std::thread([this] { Serve(); });
   }
 
-  ~OneShotServer() {
+  ~OneShotServer() { Join(); }
+
+  void Join() {
     if (thread_.joinable()) thread_.join();
   }
+
+  // The request head received; read it after Join().
+  const std::string& request() const { return request_; }
 
   std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/cgi-bin/page"; }
 
@@ -100,7 +112,9 @@ class OneShotServer {
       if (got <= 0) return;
       request.append(chunk, static_cast<std::size_t>(got));
     }
-    if (!SendAll(connection.get(), response_.data(), response_.size())) return;
+    request_ = request;
+    const std::string response = respond_(request);
+    if (!SendAll(connection.get(), response.data(), response.size())) return;
     unsigned char block[65536];
     for (std::size_t sent = 0; sent < filler_bytes_;) {
       const std::size_t piece = std::min(sizeof(block), filler_bytes_ - sent);
@@ -121,8 +135,9 @@ class OneShotServer {
     return true;
   }
 
-  const std::string response_;
+  const Responder respond_;
   const std::size_t filler_bytes_;
+  std::string request_;
   ScopedFd listener_;
   int port_ = 0;
   std::thread thread_;
@@ -149,6 +164,12 @@ class ConnectionServer {
   }
   // Requests read, once the client is gone.
   int requests() const { return requests_; }
+  // Their heads, in order, once the client is gone.
+  const std::vector<std::string>& heads() const { return heads_; }
+
+  void Join() {
+    if (thread_.joinable()) thread_.join();
+  }
 
  private:
   void Serve() {
@@ -161,6 +182,7 @@ class ConnectionServer {
     for (;;) {
       const std::size_t head_end = received.find("\r\n\r\n");
       if (head_end != std::string::npos) {
+        heads_.push_back(received.substr(0, head_end + 4));
         received.erase(0, head_end + 4);
         if (static_cast<std::size_t>(requests_) < responses_.size()) {
           const std::string& response = responses_[requests_];
@@ -181,6 +203,7 @@ class ConnectionServer {
   ScopedFd listener_;
   int port_ = 0;
   int requests_ = 0;
+  std::vector<std::string> heads_;
   std::thread thread_;
 };
 
@@ -327,6 +350,118 @@ TEST_F(FetchPosixTest, TheSecondPageTakesTheFirstPagesConnection) {
   EXPECT_EQ(up, Bytes("up"));
   EXPECT_EQ(down, Bytes("down"));
   fetcher.reset();  // hangs up
+}
+
+// The Authorization header a server checks, computed apart from the code
+// under test: base64 of "admin:pa ss:word".
+constexpr char kGoodAuthorization[] = "Authorization: Basic YWRtaW46cGEgc3M6d29yZA==\r\n";
+const BasicLogin kGoodLogin = {"admin", "pa ss:word"};
+const BasicLogin kWrongLogin = {"admin", "wrong"};
+const char kChallenge[] =
+    "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"modem\"\r\n"
+    "Content-Length: 6\r\n\r\ndenied";
+
+// A Basic-authentication server: the page for the right credentials, a
+// challenge for none or wrong ones.
+std::string AnswerLogin(const std::string& request) {
+  if (request.find(kGoodAuthorization) != std::string::npos) {
+    return "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\npage";
+  }
+  return kChallenge;
+}
+
+TEST_F(FetchPosixTest, BasicLoginSentOnlyWhenGiven) {
+  const struct {
+    const char* name;
+    const BasicLogin* login;
+    int status;
+    bool asks_for_login;
+    std::string body;
+  } cases[] = {
+      {"no credentials: challenged", nullptr, 401, true, "denied"},
+      {"right credentials: accepted", &kGoodLogin, 200, false, "page"},
+      {"wrong credentials: challenged again", &kWrongLogin, 401, true, "denied"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    OneShotServer server(AnswerLogin, 0);
+    ByteBuffer buffer;
+    const Deadline deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    std::unique_ptr<Fetcher> fetcher = NewHttpFetcher();
+    const FetchResult result =
+        c.login != nullptr ? fetcher->FetchPageWithLogin(server.Url(), *c.login, buffer, deadline)
+                           : fetcher->FetchPage(server.Url(), buffer, deadline);
+    server.Join();
+    EXPECT_TRUE(result.responded) << result.error;
+    EXPECT_EQ(result.http_status, c.status);
+    EXPECT_EQ(result.asks_for_basic_login, c.asks_for_login);
+    EXPECT_EQ(buffer, Bytes(c.body));
+    // Sent with the first request, and only when given.
+    EXPECT_EQ(server.request().find("Authorization:") != std::string::npos, c.login != nullptr)
+        << server.request();
+  }
+}
+
+TEST_F(FetchPosixTest, OnlyA401WithABasicChallengeAsksForALogin) {
+  const struct {
+    const char* name;
+    std::string response;
+    bool asks_for_login;
+  } cases[] = {
+      {"Basic challenge", kChallenge, true},
+      {"header name in another case",
+       "HTTP/1.1 401 Unauthorized\r\nwww-authenticate: basic realm=x\r\nContent-Length: 0\r\n\r\n",
+       true},
+      {"Basic among other challenges",
+       "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Digest realm=\"m\", nonce=\"1\"\r\n"
+       "WWW-Authenticate: Basic realm=\"m\"\r\nContent-Length: 0\r\n\r\n",
+       true},
+      {"Digest only",
+       "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Digest realm=\"Basic\"\r\n"
+       "Content-Length: 0\r\n\r\n",
+       false},
+      {"401 with no challenge", "HTTP/1.1 401 Unauthorized\r\nContent-Length: 0\r\n\r\n", false},
+      {"a challenge on a page that is served",
+       "HTTP/1.1 200 OK\r\nWWW-Authenticate: Basic realm=x\r\nContent-Length: 0\r\n\r\n", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    OneShotServer server(c.response, 0);
+    ByteBuffer buffer;
+    const FetchResult result = Fetch(server.Url(), buffer);
+    EXPECT_TRUE(result.responded) << result.error;
+    EXPECT_EQ(result.asks_for_basic_login, c.asks_for_login);
+  }
+}
+
+TEST_F(FetchPosixTest, CredentialsGoWithTheirPageOnly) {
+  // One connection serves both pages; the second page asked for none.
+  ConnectionServer server({"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nup",
+                           "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\ndown"});
+  std::unique_ptr<Fetcher> fetcher = NewHttpFetcher();
+  const Deadline deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  ByteBuffer up;
+  ByteBuffer down;
+  EXPECT_TRUE(fetcher->FetchPageWithLogin(server.Url("/up"), kGoodLogin, up, deadline).responded);
+  EXPECT_TRUE(fetcher->FetchPage(server.Url("/down"), down, deadline).responded);
+  fetcher.reset();  // hangs up
+  server.Join();
+  ASSERT_EQ(server.heads().size(), 2u);
+  EXPECT_NE(server.heads()[0].find(kGoodAuthorization), std::string::npos) << server.heads()[0];
+  EXPECT_EQ(server.heads()[1].find("Authorization"), std::string::npos) << server.heads()[1];
+}
+
+TEST_F(FetchPosixTest, APasswordNeverReachesAnErrorText) {
+  ScopedFd held(socket(AF_INET, SOCK_STREAM, 0));
+  const int port = ListenOnLoopback(held.get(), -1);
+  ASSERT_NE(port, 0);
+  ByteBuffer buffer;
+  const FetchResult result = NewHttpFetcher()->FetchPageWithLogin(
+      "http://127.0.0.1:" + std::to_string(port) + "/x", kGoodLogin, buffer,
+      std::chrono::steady_clock::now() + std::chrono::seconds(5));
+  EXPECT_FALSE(result.responded);
+  EXPECT_FALSE(result.error.empty());
+  EXPECT_EQ(result.error.find("pa ss"), std::string::npos) << result.error;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -27,7 +28,15 @@ class LoopbackServer {
       : LoopbackServer(std::vector<std::string>{std::move(response)}, hold_on) {}
 
   LoopbackServer(std::vector<std::string> responses, bool hold_on)
-      : responses_(std::move(responses)), hold_on_(hold_on) {
+      : LoopbackServer(std::move(responses), nullptr, hold_on) {}
+
+  // Answers each request with what |respond| makes of its head.
+  explicit LoopbackServer(std::function<std::string(const std::string&)> respond)
+      : LoopbackServer({}, std::move(respond), false) {}
+
+  LoopbackServer(std::vector<std::string> responses,
+                 std::function<std::string(const std::string&)> respond, bool hold_on)
+      : responses_(std::move(responses)), respond_(std::move(respond)), hold_on_(hold_on) {
     WSADATA data;
     started_ = WSAStartup(MAKEWORD(2, 2), &data) == 0;
     listener_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
@@ -81,7 +90,8 @@ class LoopbackServer {
         std::lock_guard<std::mutex> lock(mutex_);
         if (first_request_.empty()) first_request_ = request;
       }
-      const std::string& response = responses_[std::min(served_++, responses_.size() - 1)];
+      const std::string response =
+          respond_ ? respond_(request) : responses_[std::min(served_++, responses_.size() - 1)];
       std::size_t sent = 0;
       while (sent < response.size()) {
         const int piece = static_cast<int>(std::min<std::size_t>(response.size() - sent, 65536));
@@ -109,6 +119,7 @@ class LoopbackServer {
   }
 
   const std::vector<std::string> responses_;
+  const std::function<std::string(const std::string&)> respond_;
   std::size_t served_ = 0;  // by the serving thread alone
   const bool hold_on_;
   bool stopping_ = false;
@@ -324,6 +335,98 @@ TEST(FetchWinTest, LeavesNoHandleOpenWhateverHappened) {
     std::this_thread::sleep_for(milliseconds(1000));
     EXPECT_EQ(OpenInternetHandles(), before);
   }
+}
+
+// The Authorization header a server checks, computed apart from the code
+// under test: base64 of "admin:pa ss:word".
+constexpr char kGoodAuthorization[] = "Authorization: Basic YWRtaW46cGEgc3M6d29yZA==\r\n";
+const BasicLogin kGoodLogin = {"admin", "pa ss:word"};
+const BasicLogin kWrongLogin = {"admin", "wrong"};
+const std::string kChallenge =
+    "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"modem\"\r\n"
+    "Content-Length: 6\r\nConnection: close\r\n\r\ndenied";
+
+// A Basic-authentication server: the page for the right credentials, a
+// challenge for none or wrong ones.
+std::string AnswerLogin(const std::string& request) {
+  if (request.find(kGoodAuthorization) != std::string::npos) return WithLength("200 OK", "page");
+  return kChallenge;
+}
+
+TEST(FetchWinTest, BasicLoginSentOnlyWhenGiven) {
+  const struct {
+    const char* name;
+    const BasicLogin* login;
+    int status;
+    bool asks_for_login;
+    std::string body;
+  } cases[] = {
+      {"no credentials: challenged", nullptr, 401, true, "denied"},
+      {"right credentials: accepted", &kGoodLogin, 200, false, "page"},
+      {"wrong credentials: challenged again", &kWrongLogin, 401, true, "denied"},
+  };
+  int path_number = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoopbackServer server(AnswerLogin);
+    ASSERT_NE(server.port(), 0);
+    const std::string url = Url(server.port(), "/login" + std::to_string(++path_number));
+    const Deadline deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    ByteBuffer buffer;
+    const FetchResult result =
+        c.login != nullptr ? NewHttpFetcher()->FetchPageWithLogin(url, *c.login, buffer, deadline)
+                           : NewHttpFetcher()->FetchPage(url, buffer, deadline);
+    EXPECT_TRUE(result.responded) << result.error;
+    EXPECT_EQ(result.http_status, c.status);
+    EXPECT_EQ(result.asks_for_basic_login, c.asks_for_login);
+    EXPECT_EQ(std::string(buffer.begin(), buffer.end()), c.body);
+    // Sent with the first request, and only when given.
+    const std::string request = server.FirstRequest();
+    EXPECT_EQ(request.find("Authorization:") != std::string::npos, c.login != nullptr) << request;
+  }
+}
+
+TEST(FetchWinTest, OnlyA401WithABasicChallengeAsksForALogin) {
+  const struct {
+    const char* name;
+    std::string response;
+    bool asks_for_login;
+  } cases[] = {
+      {"Basic challenge", kChallenge, true},
+      {"Basic among other challenges",
+       Response("401 Unauthorized", "",
+                "WWW-Authenticate: Digest realm=\"m\", nonce=\"1\"\r\n"
+                "WWW-Authenticate: Basic realm=\"m\"\r\nContent-Length: 0\r\n"),
+       true},
+      {"Digest only",
+       Response("401 Unauthorized", "",
+                "WWW-Authenticate: Digest realm=\"Basic\"\r\nContent-Length: 0\r\n"),
+       false},
+      {"401 with no challenge", Response("401 Unauthorized", "", "Content-Length: 0\r\n"), false},
+      {"a challenge on a page that is served",
+       Response("200 OK", "", "WWW-Authenticate: Basic realm=x\r\nContent-Length: 0\r\n"), false},
+  };
+  int path_number = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoopbackServer server(c.response);
+    ASSERT_NE(server.port(), 0);
+    ByteBuffer buffer;
+    const FetchResult result =
+        Fetch(Url(server.port(), "/challenge" + std::to_string(++path_number)), buffer);
+    EXPECT_TRUE(result.responded) << result.error;
+    EXPECT_EQ(result.asks_for_basic_login, c.asks_for_login);
+  }
+}
+
+TEST(FetchWinTest, APasswordNeverReachesAnErrorText) {
+  ByteBuffer buffer;
+  const FetchResult result = NewHttpFetcher()->FetchPageWithLogin(
+      Url(RefusedPort(), "/page"), kGoodLogin, buffer,
+      std::chrono::steady_clock::now() + std::chrono::seconds(10));
+  EXPECT_FALSE(result.responded);
+  EXPECT_FALSE(result.error.empty());
+  EXPECT_EQ(result.error.find("pa ss"), std::string::npos) << result.error;
 }
 
 }  // namespace

@@ -1,0 +1,8 @@
+#include "modem/fetch.h"
+
+FetchResult Fetcher::FetchPageWithLogin(const std::string&, const BasicLogin&, ByteBuffer&,
+                                        Deadline) {
+  FetchResult result;
+  result.error = "this HTTP client cannot log in";
+  return result;
+}

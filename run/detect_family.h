@@ -1,0 +1,51 @@
+// Finding which family of status pages a modem serves, when it does not
+// serve the built-in pages: a few plain GETs, each answer held against the
+// families' fingerprints.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "modem/families/family.h"
+#include "modem/fetch.h"
+
+// One page fetched, with its body, so that no run fetches a page twice.
+struct FetchedPage {
+  std::string path;
+  FetchResult fetch;
+  ByteBuffer body;
+};
+
+// What one detection request found.
+struct DetectionStep {
+  std::string path;
+  FetchResult fetch;
+  // The family the answer told ("" when none): its page, or its login.
+  std::string family;
+  // The answer was that family's request for a login.
+  bool asks_for_login = false;
+  // The answer came to a request made before detection (not made again).
+  bool earlier = false;
+};
+
+struct Detection {
+  // Null when no family answered.
+  const Family* family = nullptr;
+  // Every page seen, those the caller passed first, in the order fetched.
+  std::vector<FetchedPage> pages;
+  // One per request made here, after the earlier answer that told the
+  // family when one did.
+  std::vector<DetectionStep> steps;
+
+  // The page fetched from |path|, or null.
+  const FetchedPage* PageAt(const std::string& path) const;
+};
+
+// Tries |families| in order, each by its first path, sent without
+// credentials, until one answers as that family does: its page (a response
+// its fingerprint accepts), or a 401 asking for HTTP Basic authentication on
+// the path of a family that asks for it. A path already in |seen| is not
+// fetched again. Stops at the first family found, at the first request that
+// gets no response (no modem there), and at |deadline|.
+Detection DetectFamily(Fetcher& fetcher, const std::string& modem_host, Deadline deadline,
+                       std::vector<FetchedPage> seen, const std::vector<Family>& families);

@@ -1,0 +1,36 @@
+// The page family a detecting run found, with the address of the modem that
+// served it: later runs go straight to that family's pages.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "store/registry.h"
+
+// Longest family name and modem address (host or host:port) the stored
+// form holds.
+constexpr std::size_t kMaxRememberedFamilyName = 31;
+constexpr std::size_t kMaxRememberedHost = 300;
+
+struct RememberedFamily {
+  std::string family;
+  // The host or host:port the probe asked, as it asked it.
+  std::string modem_host;
+};
+
+// The stored form: a fixed number of bytes. Empty when a name is too long
+// to keep.
+std::vector<unsigned char> EncodeRememberedFamily(const RememberedFamily& remembered);
+// False, leaving |remembered| alone, when |bytes| is not a value this
+// program wrote: a wrong size or version, a length past its limit, a byte a
+// name cannot hold, a non-zero pad.
+bool DecodeRememberedFamily(const std::vector<unsigned char>& bytes, RememberedFamily& remembered);
+
+// The family remembered for |modem_host| under the program's key; empty when
+// there is none, it cannot be read, or it was found at another address.
+// Never creates the key.
+std::string RecallFamily(Registry& registry, const std::string& modem_host);
+
+// Remembers |family| for |modem_host|, creating the key when missing. A
+// failed write is absorbed: the next run detects again.
+void RememberFamily(Registry& registry, const std::string& family, const std::string& modem_host);

@@ -1,0 +1,61 @@
+"""The status pages of other modem families, for tools/modem_sim.py --family.
+
+Each family's pages are the files under tests/modem/families/pages/<family>/,
+served at their paths below that folder, byte for byte. The families that ask
+for HTTP Basic authentication answer 401 with a Basic challenge until a
+request brings the right user and password. Every other path, the built-in
+status pages included, is 404.
+"""
+
+import base64
+import os
+
+PAGES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "modem", "families", "pages")
+
+# The realm each Basic family's 401 names.
+BASIC_REALMS = {
+    "tc4400": "Residential Gateway",
+    "cm600": "Gateway CM600",
+    "c3700": "Gateway C3700-100NAS",
+}
+
+UNAUTHORIZED_BODY = (b"<html><head><title>HTTP 401 - Unauthorized</title></head>\n"
+                     b"<body>401 Unauthorized</body></html>\n")
+
+
+def family_names():
+    """Every family with pages, sorted."""
+    return sorted(name for name in os.listdir(PAGES) if os.path.isdir(os.path.join(PAGES, name)))
+
+
+def read_pages(family):
+    """path -> bytes for every file of |family|."""
+    root = os.path.join(PAGES, family)
+    pages = {}
+    for directory, _, files in os.walk(root):
+        for name in files:
+            full = os.path.join(directory, name)
+            path = "/" + os.path.relpath(full, root).replace(os.sep, "/")
+            with open(full, "rb") as f:
+                pages[path] = f.read()
+    return pages
+
+
+class FamilyPages:
+    def __init__(self, family, user, password):
+        self.family = family
+        self.pages = read_pages(family)
+        self.realm = BASIC_REALMS.get(family)
+        self.authorization = None
+        if self.realm is not None:
+            token = base64.b64encode(("%s:%s" % (user, password)).encode("utf-8")).decode("ascii")
+            self.authorization = "Basic " + token
+
+    def answer(self, path, headers):
+        """(status, reason, extra headers, body) for a GET of |path| with
+        |headers| (lower-case names)."""
+        if path not in self.pages:
+            return 404, "Not Found", [], None
+        if self.authorization is not None and headers.get("authorization") != self.authorization:
+            return 401, "Unauthorized", ['WWW-Authenticate: Basic realm="%s"' % self.realm], UNAUTHORIZED_BODY
+        return 200, "OK", [], self.pages[path]
