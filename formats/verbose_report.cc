@@ -77,14 +77,19 @@ const char* CounterName(Counter counter) {
   return "Pre RS";
 }
 
+// "1 sample", "2 samples".
+std::string Counted(std::size_t count, const char* thing) {
+  return std::to_string(count) + " " + thing + (count == 1 ? "" : "s");
+}
+
 // The page's counter history and the growth judged in the window.
 std::string HistoryLine(const GrowthRecord& growth) {
   const WindowGrowth& window = growth.window;
   std::string line =
-      "counter history " + growth.value_name + ": " + std::to_string(growth.samples) +
-      " samples over " + SecondsText(growth.history_seconds) + " s; in the last " +
-      std::to_string(window.window_minutes) + " min " + std::to_string(window.steps) +
-      " steps over " + SecondsText(window.span_seconds) + " s";
+      "counter history " + growth.value_name + ": " + Counted(growth.samples, "sample") + " over " +
+      SecondsText(growth.history_seconds) + " s; in the last " +
+      std::to_string(window.window_minutes) + " min " + Counted(window.steps, "step") + " over " +
+      SecondsText(window.span_seconds) + " s";
   if (window.restarted) line += ", the modem restarted";
   if (window.growth.empty()) return line + ": no growth";
   for (std::size_t i = 0; i < window.growth.size(); ++i) {

@@ -640,10 +640,10 @@ TEST_F(RunTest, VerboseLinesTellTheHistoryOrWhyItWasNotSaved) {
             (std::vector<std::string>{
                 "modemprobe: upstream: read; its readings are stored",
                 "modemprobe: upstream: counter history UpstreamHistory: 2 samples over 120 s; in "
-                "the last 15 min 1 steps over 120 s: T4 +1 on channel 2",
+                "the last 15 min 1 step over 120 s: T4 +1 on channel 2",
                 "modemprobe: downstream: read; its readings are stored",
                 "modemprobe: downstream: counter history DownstreamHistory: 2 samples over 120 s; "
-                "in the last 15 min 1 steps over 120 s: no growth"}));
+                "in the last 15 min 1 step over 120 s: no growth"}));
 
   registry.fail_set = true;
   clock.now += 1.0 / 1440;
