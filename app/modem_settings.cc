@@ -1,19 +1,10 @@
 #include "app/modem_settings.h"
 
+#include "modem/ascii_text.h"
 #include "modem/families/families.h"
 #include "modem/modem_address.h"
 
 namespace {
-
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-  }
-  return true;
-}
 
 // Basic authentication joins user and password with the first colon, and a
 // header cannot hold a line end.
@@ -29,7 +20,7 @@ bool IsSendableUser(std::string_view user) {
 bool ChooseFamily(std::string_view value, const std::vector<ModelName>& known,
                   std::string& family) {
   for (const ModelName& entry : known) {
-    if (EqualsIgnoringCase(value, entry.name)) {
+    if (EqualsIgnoringAsciiCase(value, entry.name)) {
       family = entry.family;
       return true;
     }
@@ -47,7 +38,8 @@ std::string KnownNamesText(const std::vector<ModelName>& known) {
     text += known[i].name;
     std::string models;
     for (const ModelName& entry : known) {
-      if (entry.family != known[i].family || EqualsIgnoringCase(entry.name, entry.family)) continue;
+      if (entry.family != known[i].family || EqualsIgnoringAsciiCase(entry.name, entry.family))
+        continue;
       models += models.empty() ? " (" : ", ";
       models += entry.name;
     }

@@ -2,10 +2,25 @@
 // ASCII letters have a case.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 inline char16_t ToLowerAscii(char16_t c) {
   return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + (u'a' - u'A')) : c;
+}
+
+inline char ToLowerAscii(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
+}
+
+// Whether |a| and |b| are the same text when ASCII letters are compared
+// without their case (header names, settings, tokens).
+inline bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (ToLowerAscii(a[i]) != ToLowerAscii(b[i])) return false;
+  }
+  return true;
 }
 
 // Code points 0 to 32 trimmed from both ends.

@@ -2,19 +2,11 @@
 
 #include <cstddef>
 
+#include "modem/ascii_text.h"
+
 namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -77,7 +69,8 @@ bool OffersBasicAuthentication(std::string_view header_value) {
     std::size_t after = token_end;
     while (after < element.size() && IsBlank(element[after])) ++after;
     const bool is_parameter = after < element.size() && element[after] == '=';
-    if (!is_parameter && EqualsIgnoringCase(element.substr(0, token_end), "basic")) return true;
+    if (!is_parameter && EqualsIgnoringAsciiCase(element.substr(0, token_end), "basic"))
+      return true;
     at = end + 1;
   }
   return false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "modem/ascii_text.h"
 #include "modem/number_conversion.h"
 #include "modem/reading_sum.h"
 
@@ -10,10 +11,9 @@ namespace {
 
 constexpr std::uint64_t kMaxCounter = std::numeric_limits<std::uint64_t>::max();
 
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-bool SameIgnoringCase(char a, char b) { return LowerAscii(a) == LowerAscii(b); }
+bool SameIgnoringCase(char a, char b) { return ToLowerAscii(a) == ToLowerAscii(b); }
 
 std::string_view TrimSpaces(std::string_view text) {
   while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
@@ -47,8 +47,7 @@ constexpr FrequencyUnit kFrequencyUnits[] = {
 }  // namespace
 
 bool EqualsIgnoringCase(std::string_view text, std::string_view phrase) {
-  return text.size() == phrase.size() &&
-         std::equal(text.begin(), text.end(), phrase.begin(), SameIgnoringCase);
+  return EqualsIgnoringAsciiCase(text, phrase);
 }
 
 bool StartsWithIgnoringCase(std::string_view text, std::string_view phrase) {

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "modem/ascii_text.h"
+
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
@@ -17,21 +19,11 @@ constexpr std::size_t kMaxTagName = 16;
 bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-  }
-  return true;
-}
-
 // Where |needle| (lower case) next stands in |text| from |from|, in any case.
 std::size_t FindIgnoringCase(std::string_view text, std::string_view needle, std::size_t from) {
   if (needle.size() > text.size()) return std::string_view::npos;
   for (std::size_t i = from; i + needle.size() <= text.size(); ++i) {
-    if (EqualsIgnoringCase(text.substr(i, needle.size()), needle)) return i;
+    if (EqualsIgnoringAsciiCase(text.substr(i, needle.size()), needle)) return i;
   }
   return std::string_view::npos;
 }
@@ -126,7 +118,7 @@ class TextBuilder {
       std::uint32_t code_point = 0;
       std::size_t digits = 0;
       for (std::size_t k = hex ? 2 : 1; k < name.size(); ++k, ++digits) {
-        const char d = LowerAscii(name[k]);
+        const char d = ToLowerAscii(name[k]);
         std::uint32_t value = 0;
         if (IsDigit(d)) {
           value = d - '0';
@@ -209,7 +201,7 @@ Tag ReadTag(std::string_view body, std::size_t start, std::size_t& end) {
     ++i;
   }
   while (i < body.size() && !IsBlank(body[i]) && body[i] != '>' && body[i] != '/') {
-    if (tag.name.size() < kMaxTagName) tag.name += LowerAscii(body[i]);
+    if (tag.name.size() < kMaxTagName) tag.name += ToLowerAscii(body[i]);
     ++i;
   }
   while (i < body.size() && body[i] != '>') {
@@ -235,7 +227,7 @@ Tag ReadTag(std::string_view body, std::size_t start, std::size_t& end) {
       while (i < body.size() && !IsBlank(body[i]) && body[i] != '>') ++i;
       value = body.substr(value_start, i - value_start);
     }
-    if (EqualsIgnoringCase(name, "id")) tag.id = PlainText(value);
+    if (EqualsIgnoringAsciiCase(name, "id")) tag.id = PlainText(value);
   }
   end = i < body.size() ? i + 1 : body.size();
   return tag;
