@@ -46,12 +46,9 @@ constexpr FrequencyUnit kFrequencyUnits[] = {
 
 }  // namespace
 
-bool EqualsIgnoringCase(std::string_view text, std::string_view phrase) {
-  return EqualsIgnoringAsciiCase(text, phrase);
-}
-
 bool StartsWithIgnoringCase(std::string_view text, std::string_view phrase) {
-  return text.size() >= phrase.size() && EqualsIgnoringCase(text.substr(0, phrase.size()), phrase);
+  return text.size() >= phrase.size() &&
+         EqualsIgnoringAsciiCase(text.substr(0, phrase.size()), phrase);
 }
 
 bool ContainsIgnoringCase(std::string_view text, std::string_view phrase) {
@@ -62,7 +59,7 @@ bool ContainsIgnoringCase(std::string_view text, std::string_view phrase) {
 bool IsNoValue(std::string_view text) {
   text = TrimSpaces(text);
   return std::all_of(text.begin(), text.end(), [](char c) { return c == '-'; }) ||
-         EqualsIgnoringCase(text, "unknown") || EqualsIgnoringCase(text, "n/a");
+         EqualsIgnoringAsciiCase(text, "unknown") || EqualsIgnoringAsciiCase(text, "n/a");
 }
 
 std::optional<std::uint64_t> CounterValue(std::string_view text) {
@@ -98,7 +95,7 @@ std::optional<std::uint64_t> FrequencyHz(std::string_view text, std::uint64_t ba
   const std::string_view unit = TrimSpaces(text);
   std::uint64_t unit_hz = unit.empty() ? bare_unit_hz : 0;
   for (const FrequencyUnit& known : kFrequencyUnits) {
-    if (EqualsIgnoringCase(unit, known.name)) unit_hz = known.hertz;
+    if (EqualsIgnoringAsciiCase(unit, known.name)) unit_hz = known.hertz;
   }
   if (unit_hz == 0 || whole > kMaxCounter / unit_hz) return std::nullopt;
   std::uint64_t hertz = whole * unit_hz;
@@ -133,7 +130,7 @@ std::optional<Reading> ReadingValue(std::string_view text) {
 
 std::optional<bool> LockValue(std::string_view text) {
   if (IsNoValue(text)) return std::nullopt;
-  return EqualsIgnoringCase(TrimSpaces(text), "locked");
+  return EqualsIgnoringAsciiCase(TrimSpaces(text), "locked");
 }
 
 std::optional<std::string> TextValue(std::string_view text) {

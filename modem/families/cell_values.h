@@ -14,7 +14,6 @@ constexpr std::uint64_t kHertz = 1;
 constexpr std::uint64_t kKilohertz = 1000;
 constexpr std::uint64_t kMegahertz = 1000 * 1000;
 
-bool EqualsIgnoringCase(std::string_view text, std::string_view phrase);
 bool StartsWithIgnoringCase(std::string_view text, std::string_view phrase);
 bool ContainsIgnoringCase(std::string_view text, std::string_view phrase);
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "modem/ascii_text.h"
+
 namespace {
 
 constexpr std::uint64_t kMaxCounter = std::numeric_limits<std::uint64_t>::max();
@@ -17,7 +19,8 @@ ChannelKind KindOf(const HtmlRow& cells, CellIndex index, ChannelKind default_ki
   const std::string_view text = Cell(cells, index);
   if (!index || IsNoValue(text)) return default_kind;
   // One family writes "Other" for its OFDM channels' modulation.
-  if (ContainsIgnoringCase(text, "ofdm") || EqualsIgnoringCase(text, "other")) return wide_kind;
+  if (ContainsIgnoringCase(text, "ofdm") || EqualsIgnoringAsciiCase(text, "other"))
+    return wide_kind;
   return ChannelKind::kScQam;
 }
 
@@ -127,14 +130,15 @@ CellIndex FindColumn(const HtmlRow& header, std::string_view phrase) {
     if (unit != std::string_view::npos && unit > 0 && text.back() == ')') {
       text = text.substr(0, text[unit - 1] == ' ' ? unit - 1 : unit);
     }
-    if (EqualsIgnoringCase(text, phrase) || EqualsIgnoringCase(header[i], phrase)) return i;
+    if (EqualsIgnoringAsciiCase(text, phrase) || EqualsIgnoringAsciiCase(header[i], phrase))
+      return i;
   }
   return std::nullopt;
 }
 
 const HtmlTable* FindTableTitled(const HtmlPage& page, std::string_view title) {
   for (const HtmlTable& table : page.tables) {
-    if (!table.rows.empty() && EqualsIgnoringCase(table.rows[0][0], title)) return &table;
+    if (!table.rows.empty() && EqualsIgnoringAsciiCase(table.rows[0][0], title)) return &table;
   }
   return nullptr;
 }

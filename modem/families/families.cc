@@ -1,5 +1,6 @@
 #include "modem/families/families.h"
 
+#include "modem/ascii_text.h"
 #include "modem/families/c3700.h"
 #include "modem/families/cell_values.h"
 #include "modem/families/cm600.h"
@@ -20,9 +21,9 @@ const std::vector<Family>& AllFamilies() {
 
 const Family* FindFamily(std::string_view name) {
   for (const Family& family : AllFamilies()) {
-    if (EqualsIgnoringCase(family.name, name)) return &family;
+    if (EqualsIgnoringAsciiCase(family.name, name)) return &family;
     for (const std::string_view model : family.models) {
-      if (EqualsIgnoringCase(model, name)) return &family;
+      if (EqualsIgnoringAsciiCase(model, name)) return &family;
     }
   }
   return nullptr;

@@ -3,6 +3,7 @@
 #include <initializer_list>
 #include <string_view>
 
+#include "modem/ascii_text.h"
 #include "modem/families/row_tables.h"
 
 namespace {
@@ -15,8 +16,8 @@ const HtmlTable* FindTransposed(const HtmlPage& page, std::string_view name) {
   for (const HtmlTable& table : page.tables) {
     if (table.rows.empty()) continue;
     const HtmlRow& first = table.rows.front();
-    if (first.size() >= 2 && EqualsIgnoringCase(first[0], name) &&
-        EqualsIgnoringCase(first[1], kBondingHeader)) {
+    if (first.size() >= 2 && EqualsIgnoringAsciiCase(first[0], name) &&
+        EqualsIgnoringAsciiCase(first[1], kBondingHeader)) {
       return &table;
     }
   }

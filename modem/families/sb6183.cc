@@ -1,5 +1,6 @@
 #include "modem/families/sb6183.h"
 
+#include "modem/ascii_text.h"
 #include "modem/families/row_tables.h"
 
 namespace {
@@ -17,7 +18,7 @@ std::optional<FamilyPages> Read(const std::vector<std::string_view>& bodies) {
 }  // namespace
 
 bool IsBondedChannelsPage(const HtmlPage& page, std::string_view model) {
-  return EqualsIgnoringCase(ElementText(page, "thisModelNumberIs"), model) &&
+  return EqualsIgnoringAsciiCase(ElementText(page, "thisModelNumberIs"), model) &&
          FindTableTitled(page, kBondedDownstreamTitle) != nullptr;
 }
 
