@@ -6,3 +6,9 @@ FetchResult Fetcher::FetchPageWithLogin(const std::string&, const BasicLogin&, B
   result.error = "this HTTP client cannot log in";
   return result;
 }
+
+FetchResult Fetcher::Exchange(const HttpRequest&, ByteBuffer&, Deadline) {
+  FetchResult result;
+  result.error = "this HTTP client cannot log in";
+  return result;
+}

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "modem/basic_authentication.h"
 #include "modem/types.h"
@@ -47,6 +49,45 @@ struct FetchResult {
   // Basic authentication: the page wants a user and password (or refused the
   // ones sent).
   bool asks_for_basic_login = false;
+
+  // Filled by Exchange only.
+  // The URL of the final response: the request's own, or where the redirects
+  // it followed ended.
+  std::string final_url;
+  // The final response's Location header, as sent; empty when none.
+  std::string location;
+  // The final response's Set-Cookie header values, each as sent
+  // ("credential=abc; path=/cgi-bin/").
+  std::vector<std::string> set_cookies;
+  // HTTPS: the SHA-256 of the DER bytes of the certificate the server
+  // presented, 64 lower-case hex digits; empty over plain HTTP.
+  std::string certificate_sha256;
+  // HTTPS: the server presented a certificate other than the request's
+  // |pinned_certificate|. The connection was dropped before the request was
+  // sent; |certificate_sha256| names the certificate it presented.
+  bool certificate_refused = false;
+};
+
+// One request as a login exchange needs it.
+struct HttpRequest {
+  // "GET" or "POST".
+  std::string method = "GET";
+  // "http://host[:port]/path?query" or "https://...".
+  std::string url;
+  // Extra headers, name and value, sent as given: Cookie, Authorization,
+  // Content-Type, SOAPAction, HNAP_AUTH, X-Requested-With. The client adds no
+  // cookies of its own and keeps none.
+  std::vector<std::pair<std::string, std::string>> headers;
+  // The body of a POST.
+  std::string body;
+  // Follow redirects (plain HTTP to HTTPS, say) like FetchPage does. A login
+  // reads its redirects itself: a POST is never repeated elsewhere.
+  bool follow_redirects = false;
+  // HTTPS: the certificate the server must present, as in
+  // FetchResult::certificate_sha256; empty accepts any (its fingerprint is
+  // reported so that the caller can pin it). Modems sign their own
+  // certificates, so no chain is ever verified: this pin is the check.
+  std::string pinned_certificate;
 };
 
 class Fetcher {
@@ -63,6 +104,12 @@ class Fetcher {
   // A client that cannot log in fails without sending anything.
   virtual FetchResult FetchPageWithLogin(const std::string& url, const BasicLogin& login,
                                          ByteBuffer& buffer, Deadline deadline);
+
+  // Sends |request|, given up at |deadline|; appends the response body to
+  // |buffer| as FetchPage does. Plain HTTP or HTTPS with old TLS (1.0 to
+  // 1.2, legacy ciphers) as modems speak it, and never a chain check: the
+  // pin stands in for it. A client that cannot fails without sending.
+  virtual FetchResult Exchange(const HttpRequest& request, ByteBuffer& buffer, Deadline deadline);
 };
 
 // The platform's HTTP client.

@@ -9,6 +9,8 @@
 #include "modem/channel_reader.h"
 #include "modem/families/html_table.h"
 
+struct PageLogin;
+
 // The channels of a family's page(s).
 struct FamilyPages {
   ChannelTable<DownstreamChannel> downstream;
@@ -33,4 +35,8 @@ struct Family {
   // is not the page it should be (a login page, a page without the tables),
   // as distinct from a page of zero channels.
   std::optional<FamilyPages> (*read)(const std::vector<std::string_view>& bodies);
+  // The login some models of the family keep their pages behind (a form,
+  // a URL token, HNAP); null when none does. Basic authentication is
+  // |basic_authentication| instead.
+  const PageLogin* login = nullptr;
 };
