@@ -19,6 +19,7 @@
 #include "modem/modem_address.h"
 #include "run/read_modem.h"
 #include "run/run_budget.h"
+#include "store/certificate_pin.h"
 #include "store/registry.h"
 #include "store/registry_variables.h"
 #include "store/utils.h"
@@ -138,6 +139,16 @@ int main(int argc, char** argv) {
     return refuse(login_error, kExitBadSetting);
   }
 
+  std::string accept_certificate;
+  if (const char* accept = std::getenv(kAcceptCertificateVariable); accept != nullptr) {
+    accept_certificate = NormalFingerprint(accept);
+    if (accept_certificate.empty()) {
+      return refuse(std::string(kAcceptCertificateVariable) +
+                        " must be a certificate's SHA-256 fingerprint: 64 hex digits, as printed",
+                    kExitBadSetting);
+    }
+  }
+
   ChooseStoreLocation(RunningExecutablePath(), kPathDelimiters);
   const char decimal_separator = ReadDecimalSeparator();
 
@@ -157,6 +168,7 @@ int main(int argc, char** argv) {
                      thresholds.window_minutes};
   context.family = family;
   if (has_password) context.login = &login;
+  context.accept_certificate = accept_certificate;
   const RunRecord record = ReadModem(context);
   const Report report = RenderReport(mode, thresholds, record);
   const bool written = WriteReport(report, output.get());

@@ -17,6 +17,9 @@ constexpr char kPasswordVariable[] = "MODEMPROBE_PASSWORD";
 // the environment.
 constexpr char kPasswordFileVariable[] = "MODEMPROBE_PASSWORD_FILE";
 constexpr char kDefaultUser[] = "admin";
+// The fingerprint of a new certificate an HTTPS modem may present in place
+// of the one remembered, as the probe printed it.
+constexpr char kAcceptCertificateVariable[] = "MODEMPROBE_ACCEPT_CERT";
 
 // A name MODEMPROBE_MODEL accepts: a family's own name, or a model number
 // and the family whose pages it serves.

@@ -72,6 +72,8 @@ std::string UsageText() {
          "  MODEMPROBE_MODEL    a model or family below: its pages only, no detection\n"
          "  MODEMPROBE_USER     user for a modem that asks for a login (default admin)\n"
          "  MODEMPROBE_PASSWORD its password; or MODEMPROBE_PASSWORD_FILE, a file holding it\n"
+         "  MODEMPROBE_ACCEPT_CERT  the new certificate fingerprint an HTTPS modem may show\n"
+         "                      in place of the one remembered (the first one seen is kept)\n"
          "Status pages: the built-in ones first; when they are not there, a family found\n"
          "by its pages and remembered for the address. Families (and other models):\n" +
          Wrapped(KnownNamesText(KnownModelNames()), "  ") +

@@ -138,7 +138,8 @@ int ReadingState(double value, const ReadingThresholds& thresholds) {
 CheckOutcome CheckReport(const RunRecord& record, const CheckThresholds& thresholds) {
   // A refused login is a setting to make, not the state of the line.
   if (record.upstream.login_refused || record.downstream.login_refused) {
-    return {{CheckUnknownLine(kLoginRefusedText)}, kCheckUnknown};
+    const PageRecord& page = record.upstream.login_refused ? record.upstream : record.downstream;
+    return {{CheckUnknownLine(LoginProblem(page))}, kCheckUnknown};
   }
   const CheckedReading readings[] = {
       {"TX", "tx", "dBmV", record.tx, record.upstream, "upstream", thresholds.tx},

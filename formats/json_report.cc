@@ -129,11 +129,49 @@ void AppendPage(const char* name, const PageRecord& page, const PageSummary& sum
   json += ",\"channels\":" + channels + "}";
 }
 
+// The login of a family behind one: where, each request (its path without
+// the query, which may carry a token), whether it logged out; and the
+// certificate of an HTTPS modem. Null for pages without a login of their own.
+std::string LoginJson(const FamilyRecord& family) {
+  if (!family.behind_login) return "null";
+  std::string json = "{\"origin\":" + JsonString(family.origin) + ",\"requests\":[";
+  for (std::size_t i = 0; i < family.login_requests.size(); ++i) {
+    const SessionRequest& request = family.login_requests[i];
+    json += std::string(i == 0 ? "" : ",") + "{\"method\":" + JsonString(request.method) +
+            ",\"path\":" + JsonString(request.path.substr(0, request.path.find('?'))) +
+            ",\"status\":" +
+            (request.fetch.responded ? std::to_string(request.fetch.http_status) : "null") + "}";
+  }
+  return json + "],\"logged_out\":" + (family.logged_out ? "true" : "false") + "}";
+}
+
+const char* CertificateStateName(FamilyRecord::Certificate state) {
+  switch (state) {
+    case FamilyRecord::Certificate::kNone:
+      break;
+    case FamilyRecord::Certificate::kPinned:
+      return "remembered";
+    case FamilyRecord::Certificate::kNewlyPinned:
+      return "remembered now";
+    case FamilyRecord::Certificate::kRefused:
+      return "refused";
+  }
+  return "";
+}
+
+std::string CertificateJson(const FamilyRecord& family) {
+  if (family.certificate_state == FamilyRecord::Certificate::kNone) return "null";
+  return "{\"sha256\":" + JsonString(family.certificate) +
+         ",\"state\":" + JsonString(CertificateStateName(family.certificate_state)) + "}";
+}
+
 }  // namespace
 
 std::string JsonReport(const RunRecord& record) {
   std::string json = "{\"family\":";
   json += record.family.name.empty() ? "null" : JsonString(record.family.name);
+  json += ",\"login\":" + LoginJson(record.family);
+  json += ",\"certificate\":" + CertificateJson(record.family);
   json += ",";
   AppendPage("upstream", record.upstream, SummarizeUpstream(record), {{"tx_dbmv", record.tx}},
              ChannelsJson(record.upstream_channels), json);

@@ -125,6 +125,47 @@ void DescribeChannels(const std::string& prefix, const ChannelTable<Channel>& ta
   }
 }
 
+// A login of the modem's own: each request (never its headers or body),
+// whether it logged out, and the certificate of an HTTPS modem.
+void DescribeLogin(const FamilyRecord& family, std::vector<std::string>& lines) {
+  const std::string prefix = std::string(kPrefix) + "login: ";
+  if (family.behind_login) {
+    lines.push_back(prefix + "at " + family.origin +
+                    (family.login_detail.empty() ? "" : ": " + family.login_detail));
+  }
+  for (const SessionRequest& request : family.login_requests) {
+    const FetchResult& fetch = request.fetch;
+    // The query may carry a token: only the path is told.
+    std::string line =
+        prefix + request.method + " " + request.path.substr(0, request.path.find('?')) + ": ";
+    if (!fetch.responded) {
+      line += "no response after " + SecondsText(fetch.seconds) + " s: " + fetch.error;
+    } else {
+      line += "HTTP " + std::to_string(fetch.http_status) + ", " + std::to_string(fetch.bytes) +
+              " bytes in " + SecondsText(fetch.seconds) + " s";
+    }
+    lines.push_back(line);
+  }
+  if (family.behind_login && !family.login_requests.empty()) {
+    lines.push_back(prefix + (family.logged_out ? "logged out" : "no logout sent"));
+  }
+  switch (family.certificate_state) {
+    case FamilyRecord::Certificate::kNone:
+      break;
+    case FamilyRecord::Certificate::kPinned:
+      lines.push_back(prefix + "certificate " + family.certificate + ", as remembered");
+      break;
+    case FamilyRecord::Certificate::kNewlyPinned:
+      lines.push_back(prefix + "certificate " + family.certificate +
+                      ", remembered now for this address");
+      break;
+    case FamilyRecord::Certificate::kRefused:
+      lines.push_back(prefix + "certificate " + family.certificate +
+                      " refused: not the one remembered, nothing was sent");
+      break;
+  }
+}
+
 // Which family's pages the run read and how it knew; each detection step.
 // Nothing for the built-in pages read as every run reads them first.
 void DescribeFamily(const FamilyRecord& family, std::vector<std::string>& lines) {
@@ -135,7 +176,8 @@ void DescribeFamily(const FamilyRecord& family, std::vector<std::string>& lines)
   }
   for (const DetectionStep& step : family.detection) {
     std::string line = std::string(kPrefix) + "detect: " + (step.earlier ? "" : "GET ") +
-                       step.path + (step.earlier ? " as fetched above: " : ": ");
+                       step.https_origin + step.path +
+                       (step.earlier ? " as fetched above: " : ": ");
     const FetchResult& fetch = step.fetch;
     if (!fetch.responded) {
       line += "no response after " + SecondsText(fetch.seconds) + " s: " + fetch.error;
@@ -146,6 +188,8 @@ void DescribeFamily(const FamilyRecord& family, std::vector<std::string>& lines)
         line += "no family's page";
       } else if (step.asks_for_login) {
         line += "asks for a login (HTTP Basic), as " + step.family + " does";
+      } else if (step.shows_login_page) {
+        line += "the " + step.family + " login page";
       } else {
         line += "the " + step.family + " page";
       }
@@ -168,6 +212,7 @@ void DescribeFamily(const FamilyRecord& family, std::vector<std::string>& lines)
       lines.push_back(prefix + family.name + ", found this run and remembered");
       break;
   }
+  DescribeLogin(family, lines);
 }
 
 void DescribePage(const char* name, const PageRecord& page,
@@ -205,7 +250,7 @@ void DescribePage(const char* name, const PageRecord& page,
   }
   // The fetch line above already gave the client's reason.
   std::string line = prefix +
-                     (page.login_refused  ? kLoginRefusedText
+                     (page.login_refused  ? LoginProblem(page)
                       : page.not_its_page ? "not the page of the family it was read as"
                       : fetch.responded   ? "no readings in the page"
                                           : "not read") +

@@ -53,15 +53,15 @@ struct FetchResult {
   // Filled by Exchange only.
   // The URL of the final response: the request's own, or where the redirects
   // it followed ended.
-  std::string final_url;
+  std::string final_url = {};
   // The final response's Location header, as sent; empty when none.
-  std::string location;
+  std::string location = {};
   // The final response's Set-Cookie header values, each as sent
   // ("credential=abc; path=/cgi-bin/").
-  std::vector<std::string> set_cookies;
+  std::vector<std::string> set_cookies = {};
   // HTTPS: the SHA-256 of the DER bytes of the certificate the server
   // presented, 64 lower-case hex digits; empty over plain HTTP.
-  std::string certificate_sha256;
+  std::string certificate_sha256 = {};
   // HTTPS: the server presented a certificate other than the request's
   // |pinned_certificate|. The connection was dropped before the request was
   // sent; |certificate_sha256| names the certificate it presented.

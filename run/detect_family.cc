@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "modem/families/html_table.h"
+#include "modem/logins/page_login.h"
 #include "modem/modem_address.h"
 
 namespace {
@@ -13,11 +14,18 @@ std::string_view BodyText(const ByteBuffer& body) {
   return {reinterpret_cast<const char*>(body.data()), body.size()};
 }
 
-// The first of |families| whose first path is |path| and that the answer
-// there tells; sets |asks_for_login| when it told by asking for one.
+// The path detection asks |family| at over HTTPS: its login page's.
+std::string_view HttpsDetectionPath(const Family& family) {
+  return family.login->login_path.empty() ? family.paths.front() : family.login->login_path;
+}
+
+// The first of |families| whose first path (or login page's path) is |path|
+// and that the answer there tells; sets |asks_for_login| when it told by
+// asking for HTTP Basic, |shows_login_page| by its login page.
 const Family* FamilyTold(const std::vector<Family>& families, const FetchedPage& answer,
-                         bool& asks_for_login) {
+                         bool& asks_for_login, bool& shows_login_page) {
   asks_for_login = false;
+  shows_login_page = false;
   if (!answer.fetch.responded) return nullptr;
   if (answer.fetch.asks_for_basic_login) {
     for (const Family& family : families) {
@@ -32,15 +40,40 @@ const Family* FamilyTold(const std::vector<Family>& families, const FetchedPage&
   // Read once for every family that shares the path.
   bool read = false;
   HtmlPage page;
+  const auto read_page = [&]() -> const HtmlPage& {
+    if (!read) page = ReadHtmlTables(BodyText(answer.body));
+    read = true;
+    return page;
+  };
   for (const Family& family : families) {
-    if (family.paths.front() != answer.path) continue;
-    if (!read) {
-      page = ReadHtmlTables(BodyText(answer.body));
-      read = true;
+    const bool at_data_path = family.paths.front() == answer.path;
+    const bool at_login_path = family.login != nullptr && HttpsDetectionPath(family) == answer.path;
+    if (at_data_path && family.is_its_page(answer.path, read_page(), BodyText(answer.body))) {
+      return &family;
     }
-    if (family.is_its_page(answer.path, page, BodyText(answer.body))) return &family;
+    // A login page tells the family only from a whole body.
+    if ((at_data_path || at_login_path) && family.login != nullptr && answer.fetch.whole &&
+        family.login->is_login_page(answer.path, read_page(), BodyText(answer.body))) {
+      shows_login_page = true;
+      return &family;
+    }
   }
   return nullptr;
+}
+
+// Keeps |answer| and its step in |detection|; true when it told a family.
+bool Record(const std::vector<Family>& families, FetchedPage answer, const std::string& origin,
+            Detection& detection) {
+  DetectionStep step;
+  step.path = answer.path;
+  step.fetch = answer.fetch;
+  step.https_origin = origin;
+  const Family* told = FamilyTold(families, answer, step.asks_for_login, step.shows_login_page);
+  if (told != nullptr) step.family = std::string(told->name);
+  detection.steps.push_back(std::move(step));
+  detection.pages.push_back(std::move(answer));
+  detection.family = told;
+  return told != nullptr;
 }
 
 }  // namespace
@@ -59,7 +92,7 @@ Detection DetectFamily(Fetcher& fetcher, const std::string& modem_host, Deadline
   // Answers the caller already had tell a family as well as new ones.
   for (const FetchedPage& page : detection.pages) {
     DetectionStep step;
-    detection.family = FamilyTold(families, page, step.asks_for_login);
+    detection.family = FamilyTold(families, page, step.asks_for_login, step.shows_login_page);
     if (detection.family == nullptr) continue;
     step.path = page.path;
     step.fetch = page.fetch;
@@ -76,19 +109,64 @@ Detection DetectFamily(Fetcher& fetcher, const std::string& modem_host, Deadline
     FetchedPage answer;
     answer.path = path;
     answer.fetch = fetcher.FetchPage(PageUrl(modem_host, path), answer.body, deadline);
-    DetectionStep step;
-    step.path = path;
-    step.fetch = answer.fetch;
-    const Family* told = FamilyTold(families, answer, step.asks_for_login);
-    if (told != nullptr) step.family = std::string(told->name);
-    detection.steps.push_back(std::move(step));
     const bool responded = answer.fetch.responded;
-    detection.pages.push_back(std::move(answer));
-    if (told != nullptr) {
-      detection.family = told;
-      break;
-    }
+    if (Record(families, std::move(answer), std::string(), detection)) break;
     if (!responded) break;
+  }
+  return detection;
+}
+
+namespace {
+
+// |host_port| without its port: "127.0.0.1", "[fe80::1]", "modem".
+std::string_view HostPart(std::string_view host_port) {
+  const std::size_t colon = host_port.rfind(':');
+  const std::size_t bracket = host_port.rfind(']');
+  if (colon == std::string_view::npos || (bracket != std::string_view::npos && colon < bracket)) {
+    return host_port;
+  }
+  return host_port.substr(0, colon);
+}
+
+}  // namespace
+
+std::string HttpsOriginAfter(const std::vector<const FetchResult*>& fetches,
+                             const std::string& modem_host) {
+  constexpr std::string_view kScheme = "https://";
+  bool any_response = false;
+  for (const FetchResult* fetch : fetches) {
+    for (const std::string* url : {&fetch->final_url, &fetch->location}) {
+      if (url->rfind(kScheme, 0) != 0) continue;
+      const std::string origin = url->substr(0, url->find('/', kScheme.size()));
+      // Only the modem itself: a login never follows a redirect elsewhere.
+      if (HostPart(std::string_view(origin).substr(kScheme.size())) == HostPart(modem_host)) {
+        return origin;
+      }
+    }
+    any_response = any_response || fetch->responded;
+  }
+  return any_response || fetches.empty() ? std::string() : "https://" + modem_host;
+}
+
+Detection DetectHttpsFamily(Fetcher& fetcher, const std::string& origin, Deadline deadline,
+                            const std::string& pinned_certificate,
+                            const std::vector<Family>& families) {
+  Detection detection;
+  for (const Family& family : families) {
+    if (family.login == nullptr || !family.login->https_only) continue;
+    const std::string path(HttpsDetectionPath(family));
+    if (detection.PageAt(path) != nullptr) continue;
+    if (std::chrono::steady_clock::now() >= deadline) break;
+    HttpRequest request;
+    request.url = origin + path;
+    request.follow_redirects = true;
+    request.pinned_certificate = pinned_certificate;
+    FetchedPage answer;
+    answer.path = path;
+    answer.fetch = fetcher.Exchange(request, answer.body, deadline);
+    if (answer.fetch.final_url.empty()) answer.fetch.final_url = request.url;
+    const bool go_on = answer.fetch.responded && !answer.fetch.certificate_refused;
+    if (Record(families, std::move(answer), origin, detection) || !go_on) break;
   }
   return detection;
 }

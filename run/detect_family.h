@@ -22,8 +22,12 @@ struct DetectionStep {
   FetchResult fetch;
   // The family the answer told ("" when none): its page, or its login.
   std::string family;
-  // The answer was that family's request for a login.
+  // The answer was that family's request for a login (HTTP Basic).
   bool asks_for_login = false;
+  // The answer was that family's login page (a form, a token, HNAP).
+  bool shows_login_page = false;
+  // Asked over HTTPS, at this origin ("https://host[:port]"); empty: HTTP.
+  std::string https_origin;
   // The answer came to a request made before detection (not made again).
   bool earlier = false;
 };
@@ -49,3 +53,18 @@ struct Detection {
 // gets no response (no modem there), and at |deadline|.
 Detection DetectFamily(Fetcher& fetcher, const std::string& modem_host, Deadline deadline,
                        std::vector<FetchedPage> seen, const std::vector<Family>& families);
+
+// Where a modem that answered |pages| over plain HTTP as it would for a
+// modem speaking only HTTPS wants to be asked: the origin of a redirect to
+// HTTPS, else, when none of them got any response, "https://" |modem_host|.
+// Empty when the answers say nothing of HTTPS.
+std::string HttpsOriginAfter(const std::vector<const FetchResult*>& fetches,
+                             const std::string& modem_host);
+
+// Tries, over HTTPS at |origin|, the login page of each of |families| whose
+// login is spoken only over HTTPS, holding the modem to |pinned_certificate|
+// (none: any, reported). Stops as DetectFamily does, and at a certificate
+// refused.
+Detection DetectHttpsFamily(Fetcher& fetcher, const std::string& origin, Deadline deadline,
+                            const std::string& pinned_certificate,
+                            const std::vector<Family>& families);

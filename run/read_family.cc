@@ -1,9 +1,13 @@
 #include "run/read_family.h"
 
+#include <algorithm>
+#include <chrono>
 #include <string_view>
 
 #include "modem/families/html_table.h"
+#include "modem/logins/page_login.h"
 #include "modem/modem_address.h"
+#include "store/certificate_pin.h"
 
 namespace {
 
@@ -36,12 +40,141 @@ const FetchedPage* Find(const std::vector<FetchedPage>& pages, std::string_view 
   return nullptr;
 }
 
+// Whether |page| answered as |family|'s login page.
+bool IsLoginPage(const Family& family, const FetchedPage& page) {
+  if (family.login == nullptr || !page.fetch.responded || !page.fetch.whole) return false;
+  const std::string_view body = BodyText(page.body);
+  return family.login->is_login_page(page.path, ReadHtmlTables(body), body);
+}
+
+// Where a modem whose login is spoken over HTTPS wants it, when |page|
+// (fetched over plain HTTP) says so: a redirect to HTTPS, or no answer at
+// all, which a port that speaks only TLS gives. Empty otherwise.
+std::string HttpsOriginFor(const Family& family, const FetchedPage& page,
+                           const std::string& modem_host) {
+  if (family.login == nullptr || !family.login->https_only) return std::string();
+  for (const std::string* url : {&page.fetch.final_url, &page.fetch.location}) {
+    if (url->rfind("https://", 0) == 0) return OriginOf(*url);
+  }
+  return page.fetch.responded ? std::string() : "https://" + modem_host;
+}
+
+// The share of the time left that the login and the data pages leave the
+// logout: a fifth, at most a second.
+constexpr std::chrono::milliseconds kLongestLogoutShare{1000};
+
+Deadline DataDeadline(Deadline deadline) {
+  const auto left =
+      std::max(Deadline::duration::zero(), deadline - std::chrono::steady_clock::now());
+  return deadline - std::min<Deadline::duration>(left / 5, kLongestLogoutShare);
+}
+
+// Logs in at |origin|, reads the data pages and logs out, once.
+void ReadBehindLogin(Fetcher& fetcher, const Family& family, const BasicLogin* login,
+                     Deadline deadline, std::string origin, const LoginAccess& access,
+                     FamilyReading& reading) {
+  const PageLogin& page_login = *family.login;
+  reading.behind_login = true;
+  // The password never goes over plain HTTP to a login spoken over HTTPS.
+  if (page_login.https_only && origin.rfind("https://", 0) != 0) {
+    origin = "https://" + origin.substr(origin.find("://") + 3);
+  }
+  reading.origin = origin;
+  reading.url = origin + std::string(family.paths.front());
+  if (login == nullptr) {
+    reading.outcome = Outcome::kLoginRefused;
+    reading.login_problem = kLoginNeededText;
+    return;
+  }
+  ModemSession session(fetcher, origin, access.pinned_certificate, DataDeadline(deadline),
+                       deadline);
+  LoginReading got = page_login.read(session, *login);
+  reading.login_requests = session.requests();
+  reading.certificate = session.certificate();
+  reading.login_detail = got.detail;
+  reading.logged_out = got.logged_out;
+  reading.sent_login = !session.requests().empty();
+  // What the data page's fetch saw, for the reports: the last request to
+  // it, else the last request made.
+  for (const SessionRequest& request : session.requests()) {
+    if (request.path.rfind(std::string(family.paths.front()), 0) == 0 ||
+        &request == &session.requests().back()) {
+      reading.fetch = request.fetch;
+    }
+  }
+  switch (got.outcome) {
+    case LoginReading::Outcome::kRead:
+      break;
+    case LoginReading::Outcome::kNoResponse:
+      reading.outcome = Outcome::kNoResponse;
+      return;
+    case LoginReading::Outcome::kRefused:
+      reading.outcome = Outcome::kLoginRefused;
+      reading.login_problem = kFormLoginRefusedText;
+      return;
+    case LoginReading::Outcome::kLockedOut:
+      reading.outcome = Outcome::kLockedOut;
+      reading.login_problem = "login locked out: " + got.detail;
+      return;
+    case LoginReading::Outcome::kCertificateRefused:
+      reading.outcome = Outcome::kCertificateRefused;
+      reading.login_problem =
+          CertificateChangedText(access.pinned_certificate, reading.certificate);
+      return;
+    case LoginReading::Outcome::kUnexpected:
+      reading.outcome = Outcome::kUnreadable;
+      return;
+  }
+  std::vector<std::string_view> bodies(got.bodies.begin(), got.bodies.end());
+  std::optional<FamilyPages> channels = family.read(bodies);
+  if (!channels) {
+    reading.outcome = Outcome::kUnreadable;
+    return;
+  }
+  reading.outcome = Outcome::kRead;
+  reading.channels = std::move(*channels);
+  reading.averages = AverageChannels(reading.channels.downstream, reading.channels.upstream);
+}
+
 }  // namespace
+
+std::string CertificateChangedText(const std::string& pinned, const std::string& presented) {
+  return "the modem's certificate changed: remembered " + pinned + ", presented " + presented +
+         " (if you replaced it, set MODEMPROBE_ACCEPT_CERT=" + presented + " once, or remove " +
+         "the stored value " + kCertificateValueName + ")";
+}
+
+std::string OriginOf(const std::string& url) {
+  const std::size_t scheme_end = url.find("://");
+  if (scheme_end == std::string::npos) return std::string();
+  return url.substr(0, url.find('/', scheme_end + 3));
+}
 
 FamilyReading ReadFamily(Fetcher& fetcher, const std::string& modem_host, const Family& family,
                          const BasicLogin* login, Deadline deadline,
-                         const std::vector<FetchedPage>& seen) {
+                         const std::vector<FetchedPage>& seen, const LoginAccess& access) {
   FamilyReading reading;
+  // Logging in takes over the reading; the pages fetched so far stay known.
+  const auto log_in_at = [&](const std::string& origin) {
+    std::vector<FetchedPage> fetched = std::move(reading.fetched);
+    reading = FamilyReading();
+    reading.fetched = std::move(fetched);
+    ReadBehindLogin(fetcher, family, login, deadline, origin, access, reading);
+  };
+  if (family.login != nullptr) {
+    if (!access.origin.empty()) {
+      log_in_at(access.origin);
+      return reading;
+    }
+    // Detection saw the login page: log in where it answered.
+    for (const FetchedPage& page : seen) {
+      if (IsLoginPage(family, page)) {
+        const std::string origin = OriginOf(page.fetch.final_url);
+        log_in_at(origin.empty() ? "http://" + modem_host : origin);
+        return reading;
+      }
+    }
+  }
   const BasicLogin* sent = family.basic_authentication ? login : nullptr;
   // Every body, kept here while the readers look at them.
   std::vector<const FetchedPage*> pages;
@@ -66,6 +199,16 @@ FamilyReading ReadFamily(Fetcher& fetcher, const std::string& modem_host, const 
     if (i == 0) {
       reading.url = PageUrl(modem_host, path);
       reading.fetch = page->fetch;
+    }
+    const std::string https_origin = HttpsOriginFor(family, *page, modem_host);
+    if (i == 0 && !https_origin.empty()) {
+      log_in_at(https_origin);
+      return reading;
+    }
+    if (IsLoginPage(family, *page)) {
+      const std::string origin = OriginOf(page->fetch.final_url);
+      log_in_at(origin.empty() ? "http://" + modem_host : origin);
+      return reading;
     }
     reading.outcome = Judge(family, *page);
     if (reading.outcome != Outcome::kRead) return reading;

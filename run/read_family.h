@@ -9,15 +9,31 @@
 #include "modem/families/channel_averages.h"
 #include "modem/families/family.h"
 #include "modem/fetch.h"
+#include "modem/logins/modem_session.h"
 #include "run/detect_family.h"
+
+// What a family behind a login of its own (Family::login) needs besides the
+// pages: where its login answered before, and the certificate to hold an
+// HTTPS modem to.
+struct LoginAccess {
+  // "http://host[:port]" or "https://host[:port]" when the family's pages
+  // are known to sit behind its login there (remembered, or found by
+  // detection); empty: fetch the data page first and see.
+  std::string origin;
+  // HTTPS: the certificate the modem must present (the pin, or the one the
+  // user accepted); empty on first use.
+  std::string pinned_certificate;
+};
 
 struct FamilyReading {
   enum class Outcome {
-    kRead,          // its pages, read
-    kNoResponse,    // no response came
-    kLoginRefused,  // 401 with Basic: the credentials sent, or none given
-    kNotItsPage,    // 404, or a page its fingerprint does not accept
-    kUnreadable,    // its page, but an error status or tables it cannot read
+    kRead,                // its pages, read
+    kNoResponse,          // no response came
+    kLoginRefused,        // 401 with Basic: the credentials sent, or none given
+    kNotItsPage,          // 404, or a page its fingerprint does not accept
+    kUnreadable,          // its page, but an error status or tables it cannot read
+    kLockedOut,           // its login refuses every login for a while
+    kCertificateRefused,  // HTTPS: not the certificate pinned; nothing sent
   };
   Outcome outcome = Outcome::kNoResponse;
   // The data page (the first when there are more) as fetched: its URL and
@@ -32,12 +48,42 @@ struct FamilyReading {
   // Every page this reading fetched, so that a detection that follows does
   // not fetch them again.
   std::vector<FetchedPage> fetched;
+
+  // A family behind a login of its own: the login's requests in order (never
+  // their headers or bodies), where they went, what the login said, and
+  // whether the logout was sent.
+  bool behind_login = false;
+  std::vector<SessionRequest> login_requests;
+  std::string origin;
+  std::string login_detail;
+  bool logged_out = false;
+  // For kLoginRefused, kLockedOut and kCertificateRefused: what stopped the
+  // read, and what to do, for people.
+  std::string login_problem;
+  // HTTPS: the certificate the modem presented (first use, or a refused one).
+  std::string certificate;
 };
+
+// Texts for a login that stops the read.
+constexpr char kFormLoginRefusedText[] = "login refused: check MODEMPROBE_PASSWORD";
+constexpr char kLoginNeededText[] = "login needed: set MODEMPROBE_PASSWORD";
+
+// Why an HTTPS modem was not asked anything: the certificate it presented is
+// not the one remembered, and how to accept it.
+std::string CertificateChangedText(const std::string& pinned, const std::string& presented);
+
+// The origin ("scheme://host[:port]") of |url|; empty when it has none.
+std::string OriginOf(const std::string& url);
 
 // Reads |family|'s pages on |modem_host|. A page in |seen| (fetched without
 // credentials, by detection) is used as it is, unless it asked for the login
 // that |login| (null: none given) brings. A family that asks for a login
 // gets |login| with every request; no other family ever does.
+//
+// A family with a login of its own logs in (once, and out again) when its
+// page answers as its login page, or at once when |access| knows the origin.
+// Its logout may use the time up to |deadline|: the login and the data pages
+// leave a share of it.
 FamilyReading ReadFamily(Fetcher& fetcher, const std::string& modem_host, const Family& family,
                          const BasicLogin* login, Deadline deadline,
-                         const std::vector<FetchedPage>& seen);
+                         const std::vector<FetchedPage>& seen, const LoginAccess& access = {});

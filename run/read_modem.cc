@@ -9,6 +9,7 @@
 #include "run/detect_family.h"
 #include "run/read_family.h"
 #include "store/bridge.h"
+#include "store/certificate_pin.h"
 #include "store/counter_history.h"
 #include "store/page_times.h"
 #include "store/remembered_family.h"
@@ -106,9 +107,17 @@ void TakeFamilyReading(const FamilyReading& reading, RunRecord& record) {
     *page = PageRecord();
     page->url = reading.url;
     page->fetch = reading.fetch;
-    page->login_refused = reading.outcome == FamilyReading::Outcome::kLoginRefused;
+    page->login_refused =
+        !reading.login_problem.empty() || reading.outcome == FamilyReading::Outcome::kLoginRefused;
+    page->login_problem = reading.login_problem;
     page->not_its_page = reading.outcome == FamilyReading::Outcome::kNotItsPage;
   }
+  FamilyRecord& family = record.family;
+  family.behind_login = reading.behind_login;
+  family.origin = reading.origin;
+  family.login_requests = reading.login_requests;
+  family.login_detail = reading.login_detail;
+  family.logged_out = reading.logged_out;
   record.tx = ReadingRecord();
   record.rx = ReadingRecord();
   record.mer = ReadingRecord();
@@ -194,12 +203,95 @@ void ReadBuiltInPages(const RunContext& context, RunRecord& record, BridgePoints
   points.AfterDownstream(record);
 }
 
+// The certificate an HTTPS modem must present this run, and what became of
+// the one it presented.
+class CertificateKeeper {
+ public:
+  explicit CertificateKeeper(const RunContext& context)
+      : context_(context),
+        remembered_(RecallCertificate(context.registry, context.modem_host)),
+        pinned_(context.accept_certificate.empty() ? remembered_ : context.accept_certificate) {}
+
+  const std::string& pinned() const { return pinned_; }
+  bool refused() const { return refused_; }
+  const std::string& presented() const { return presented_; }
+
+  // Notes what |fetch| (or a login's request) saw.
+  void Saw(const FetchResult& fetch) {
+    if (fetch.certificate_sha256.empty()) return;
+    presented_ = fetch.certificate_sha256;
+    refused_ = refused_ || fetch.certificate_refused;
+  }
+
+  // Remembers a certificate seen for the first time, or accepted, and says
+  // what became of it.
+  void Finish(FamilyRecord& family) {
+    if (presented_.empty()) return;
+    family.certificate = presented_;
+    if (refused_) {
+      family.certificate_state = FamilyRecord::Certificate::kRefused;
+    } else if (presented_ == remembered_) {
+      family.certificate_state = FamilyRecord::Certificate::kPinned;
+    } else {
+      PinCertificate(context_.registry, context_.modem_host, presented_);
+      family.certificate_state = FamilyRecord::Certificate::kNewlyPinned;
+    }
+  }
+
+ private:
+  const RunContext& context_;
+  const std::string remembered_;
+  const std::string pinned_;
+  std::string presented_;
+  bool refused_ = false;
+};
+
+// Reads |family| with what the store knows of its login, and notes the
+// certificates its requests saw.
+FamilyReading ReadKnownFamily(const RunContext& context, const Family& family,
+                              const std::string& origin, const std::vector<FetchedPage>& seen,
+                              CertificateKeeper& certificates) {
+  const LoginAccess access{origin, certificates.pinned()};
+  FamilyReading reading = ReadFamily(context.fetcher, context.modem_host, family, context.login,
+                                     context.downstream_deadline, seen, access);
+  for (const SessionRequest& request : reading.login_requests) certificates.Saw(request.fetch);
+  return reading;
+}
+
+// Finds the family when the built-in pages are not there: over plain HTTP
+// when both answered without being theirs, then over HTTPS when the answers
+// point there (a redirect, or no answer at all from a port that speaks only
+// TLS).
+Detection Detect(const RunContext& context, const RunRecord& record, std::vector<FetchedPage> seen,
+                 CertificateKeeper& certificates) {
+  const Deadline deadline = context.downstream_deadline;
+  Detection detection;
+  std::vector<const FetchResult*> answers = {&record.upstream.fetch, &record.downstream.fetch};
+  if (CallsForDetection(record.upstream, record.downstream)) {
+    detection =
+        DetectFamily(context.fetcher, context.modem_host, deadline, std::move(seen), AllFamilies());
+    if (detection.family != nullptr) return detection;
+    answers.clear();
+    for (const DetectionStep& step : detection.steps) answers.push_back(&step.fetch);
+  }
+  const std::string origin = HttpsOriginAfter(answers, context.modem_host);
+  if (origin.empty()) return detection;
+  Detection https =
+      DetectHttpsFamily(context.fetcher, origin, deadline, certificates.pinned(), AllFamilies());
+  for (const DetectionStep& step : https.steps) certificates.Saw(step.fetch);
+  detection.family = https.family;
+  for (DetectionStep& step : https.steps) detection.steps.push_back(std::move(step));
+  for (FetchedPage& page : https.pages) detection.pages.push_back(std::move(page));
+  return detection;
+}
+
 // Fills the pages, readings and channels of |record|: the family the
 // setting names; else the remembered one; else the built-in pages, and when
 // they are not there, the family detection finds.
-void ReadPages(const RunContext& context, RunRecord& record, BridgePoints& points) {
+void ReadPages(const RunContext& context, RunRecord& record, BridgePoints& points,
+               CertificateKeeper& certificates) {
   FamilyRecord& family = record.family;
-  const Deadline deadline = context.downstream_deadline;
+  const RememberedFamily remembered = RecallRemembered(context.registry, context.modem_host);
   if (!context.family.empty() && context.family != kBuiltInFamily) {
     family.name = context.family;
     family.source = FamilyRecord::Source::kSetting;
@@ -209,9 +301,14 @@ void ReadPages(const RunContext& context, RunRecord& record, BridgePoints& point
       points.AfterDownstream(record);
       return;
     }
-    TakeFamilyReading(
-        ReadFamily(context.fetcher, context.modem_host, *chosen, context.login, deadline, {}),
-        record, points);
+    // Where its login answered before, when it is the family remembered.
+    const std::string origin = chosen == FindFamily(remembered.family) ? remembered.origin : "";
+    FamilyReading reading = ReadKnownFamily(context, *chosen, origin, {}, certificates);
+    if (reading.behind_login) {
+      RememberFamily(context.registry, std::string(chosen->name), context.modem_host,
+                     reading.origin);
+    }
+    TakeFamilyReading(reading, record, points);
     return;
   }
   if (!context.family.empty()) {
@@ -222,35 +319,44 @@ void ReadPages(const RunContext& context, RunRecord& record, BridgePoints& point
   }
 
   std::vector<FetchedPage> seen;
-  const Family* remembered = FindFamily(RecallFamily(context.registry, context.modem_host));
-  if (remembered != nullptr) {
+  const Family* remembered_family = FindFamily(remembered.family);
+  if (remembered_family != nullptr) {
     FamilyReading reading =
-        ReadFamily(context.fetcher, context.modem_host, *remembered, context.login, deadline, {});
+        ReadKnownFamily(context, *remembered_family, remembered.origin, {}, certificates);
     if (reading.outcome != FamilyReading::Outcome::kNotItsPage) {
-      family.name = std::string(remembered->name);
+      family.name = std::string(remembered_family->name);
       family.source = FamilyRecord::Source::kRemembered;
       TakeFamilyReading(reading, record, points);
       return;
     }
     // No longer its page: the modem is looked at as if new.
-    family.forgotten = std::string(remembered->name);
+    family.forgotten = std::string(remembered_family->name);
     seen = std::move(reading.fetched);
   }
 
   ReadBuiltInPages(context, record, points);
-  if (record.upstream.read || record.downstream.read) family.name = kBuiltInFamily;
-  if (!CallsForDetection(record.upstream, record.downstream)) return;
-
-  Detection detection =
-      DetectFamily(context.fetcher, context.modem_host, deadline, std::move(seen), AllFamilies());
+  if (record.upstream.read || record.downstream.read) {
+    family.name = kBuiltInFamily;
+    return;
+  }
+  Detection detection = Detect(context, record, std::move(seen), certificates);
   family.detection = std::move(detection.steps);
+  if (detection.family == nullptr && certificates.refused()) {
+    // Not an outage: the modem, or something in its place, shows another
+    // certificate than the one remembered.
+    for (PageRecord* page : {&record.upstream, &record.downstream}) {
+      page->login_refused = true;
+      page->login_problem = CertificateChangedText(certificates.pinned(), certificates.presented());
+    }
+  }
   if (detection.family == nullptr) return;
-  RememberFamily(context.registry, std::string(detection.family->name), context.modem_host);
   family.name = std::string(detection.family->name);
   family.source = FamilyRecord::Source::kDetected;
-  TakeFamilyReading(ReadFamily(context.fetcher, context.modem_host, *detection.family,
-                               context.login, deadline, detection.pages),
-                    record, points);
+  FamilyReading reading =
+      ReadKnownFamily(context, *detection.family, "", detection.pages, certificates);
+  RememberFamily(context.registry, std::string(detection.family->name), context.modem_host,
+                 reading.behind_login ? reading.origin : "");
+  TakeFamilyReading(reading, record, points);
 }
 
 }  // namespace
@@ -262,7 +368,9 @@ RunRecord ReadModem(const RunContext& context) {
   record.store_location = bridge.StoreLocation();
 
   BridgePoints points{bridge, page_times};  // points B and C
-  ReadPages(context, record, points);
+  CertificateKeeper certificates(context);
+  ReadPages(context, record, points, certificates);
+  certificates.Finish(record.family);
   PageRecord& up = record.upstream;
   PageRecord& down = record.downstream;
 

@@ -26,6 +26,9 @@ struct RunContext {
   std::string family{};
   // The login for a family that asks for one; null when no password was given.
   const BasicLogin* login = nullptr;
+  // MODEMPROBE_ACCEPT_CERT: the certificate an HTTPS modem may present in
+  // place of the one remembered, normalised; empty when not set.
+  std::string accept_certificate{};
 };
 
 // Reads the modem's pages with the bridge at points A, B and C: the built-in

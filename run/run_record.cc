@@ -2,14 +2,14 @@
 
 std::string PageError(const PageRecord& page) {
   if (page.read) return std::string();
-  if (page.login_refused) return kLoginRefusedText;
+  if (page.login_refused) return LoginProblem(page);
   if (!page.fetch.responded) {
     return "no response: " +
            (page.fetch.error.empty() ? std::string("unknown error") : page.fetch.error);
   }
-  std::string text =
-      page.not_its_page ? "not the modem's status page (HTTP "
-                        : "no readings in the page (HTTP " + std::to_string(page.fetch.http_status);
+  std::string text = std::string(page.not_its_page ? "not the modem's status page (HTTP "
+                                                   : "no readings in the page (HTTP ") +
+                     std::to_string(page.fetch.http_status);
   if (!page.fetch.error.empty()) text += ", " + page.fetch.error;
   return text + ")";
 }

@@ -9,6 +9,7 @@
 
 #include "modem/channel_reader.h"
 #include "modem/fetch.h"
+#include "modem/logins/modem_session.h"
 #include "modem/readers.h"
 #include "modem/types.h"
 #include "run/counter_window.h"
@@ -53,9 +54,12 @@ struct PageRecord {
   // why, for people; both empty when every save worked.
   std::vector<std::string> failed_saves;
   std::string save_error;
-  // The page asked for a login and refused the one sent, or none was given:
-  // no outage, a setting to make.
+  // The page asked for a login and refused the one sent, or none was given,
+  // or a login of the modem's own could not be made (refused, locked out, a
+  // certificate changed): no outage, a setting to make or a wait.
   bool login_refused = false;
+  // What stopped the login, for people, when it was not HTTP Basic's 401.
+  std::string login_problem;
   // The page answered but is not the page of the family it was read as.
   bool not_its_page = false;
 };
@@ -75,6 +79,23 @@ struct FamilyRecord {
   std::string forgotten;
   // Each request detection made, in order; empty when it did not look.
   std::vector<DetectionStep> detection;
+  // A family behind a login of its own: where, its requests in order (never
+  // their headers or bodies), what the login said, and whether it logged
+  // out.
+  bool behind_login = false;
+  std::string origin;
+  std::vector<SessionRequest> login_requests;
+  std::string login_detail;
+  bool logged_out = false;
+  // HTTPS: the certificate the modem presented, and what became of it.
+  std::string certificate;
+  enum class Certificate {
+    kNone,         // no HTTPS
+    kPinned,       // the one remembered
+    kNewlyPinned,  // the first seen at this address (or accepted): remembered now
+    kRefused,      // another than the one remembered: nothing was sent
+  };
+  Certificate certificate_state = Certificate::kNone;
 };
 
 // A page's counter history as this run left it, and the growth judged.
@@ -111,6 +132,11 @@ struct RunRecord {
 
 // Why a page that refused the login was not read, and what to do.
 constexpr char kLoginRefusedText[] = "login refused (HTTP 401): set MODEMPROBE_PASSWORD";
+
+// What stopped |page|'s login, for people.
+inline std::string LoginProblem(const PageRecord& page) {
+  return page.login_problem.empty() ? kLoginRefusedText : page.login_problem;
+}
 
 // Why |page| was not read, for people: the HTTP client's own words when no
 // response came, else that the page held no readings, with its status.

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "store/registry_variables.h"
+#include "store/stored_names.h"
 
 // The stored form, numbers little-endian:
 //
@@ -15,17 +16,24 @@
 //        5    31  family name, zero-padded
 //       36     2  modem address length
 //       38   300  modem address, zero-padded
+//      338     2  origin length (0: plain HTTP at the modem address)
+//      340   300  origin, zero-padded
 //
-// 338 bytes: one value has exactly one stored form.
+// 640 bytes: one value has exactly one stored form. Version 1 was the first
+// 338 bytes alone, and still reads.
 
 namespace {
 
 constexpr char kValueName[] = "ModemFamily";
-constexpr std::uint32_t kFormatVersion = 1;
+constexpr std::uint32_t kFormatVersion = 2;
+constexpr std::uint32_t kFirstFormatVersion = 1;
 constexpr std::size_t kFamilyAt = 5;
 constexpr std::size_t kHostLengthAt = kFamilyAt + kMaxRememberedFamilyName;
 constexpr std::size_t kHostAt = kHostLengthAt + 2;
-constexpr std::size_t kStoredSize = kHostAt + kMaxRememberedHost;
+constexpr std::size_t kFirstStoredSize = kHostAt + kMaxRememberedHost;
+constexpr std::size_t kOriginLengthAt = kFirstStoredSize;
+constexpr std::size_t kOriginAt = kOriginLengthAt + 2;
+constexpr std::size_t kStoredSize = kOriginAt + kMaxRememberedHost;
 
 static_assert(kStoredSize <= 4096, "the file store refuses values above 4096 bytes");
 
@@ -34,39 +42,13 @@ bool IsFamilyNameByte(unsigned char c) {
   return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
 }
 
-// What a modem address can hold: a host name, an IPv4 or bracketed IPv6
-// address, a port.
-bool IsHostByte(unsigned char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-         c == '.' || c == ':' || c == '[' || c == ']';
-}
-
-template <typename IsAllowed>
-bool ReadName(const std::vector<unsigned char>& bytes, std::size_t at, std::size_t length,
-              std::size_t room, IsAllowed is_allowed, std::string& name) {
-  if (length == 0 || length > room) return false;
-  for (std::size_t i = 0; i < room; ++i) {
-    const unsigned char c = bytes[at + i];
-    if (i < length ? !is_allowed(c) : c != 0) return false;
-  }
-  name.assign(bytes.begin() + at, bytes.begin() + at + length);
-  return true;
-}
-
-template <typename IsAllowed>
-bool IsKeepable(const std::string& name, std::size_t room, IsAllowed is_allowed) {
-  if (name.empty() || name.size() > room) return false;
-  for (char c : name) {
-    if (!is_allowed(static_cast<unsigned char>(c))) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 std::vector<unsigned char> EncodeRememberedFamily(const RememberedFamily& remembered) {
   if (!IsKeepable(remembered.family, kMaxRememberedFamilyName, IsFamilyNameByte) ||
-      !IsKeepable(remembered.modem_host, kMaxRememberedHost, IsHostByte)) {
+      !IsKeepable(remembered.modem_host, kMaxRememberedHost, IsHostByte) ||
+      (!remembered.origin.empty() &&
+       !IsKeepable(remembered.origin, kMaxRememberedHost, IsOriginByte))) {
     return {};
   }
   std::vector<unsigned char> bytes(kStoredSize, 0);
@@ -74,23 +56,35 @@ std::vector<unsigned char> EncodeRememberedFamily(const RememberedFamily& rememb
     bytes[i] = static_cast<unsigned char>(kFormatVersion >> 8 * i);
   bytes[4] = static_cast<unsigned char>(remembered.family.size());
   std::copy(remembered.family.begin(), remembered.family.end(), bytes.begin() + kFamilyAt);
-  bytes[kHostLengthAt] = static_cast<unsigned char>(remembered.modem_host.size() & 0xFF);
-  bytes[kHostLengthAt + 1] = static_cast<unsigned char>(remembered.modem_host.size() >> 8);
+  PutLength(bytes, kHostLengthAt, remembered.modem_host.size());
   std::copy(remembered.modem_host.begin(), remembered.modem_host.end(), bytes.begin() + kHostAt);
+  PutLength(bytes, kOriginLengthAt, remembered.origin.size());
+  std::copy(remembered.origin.begin(), remembered.origin.end(), bytes.begin() + kOriginAt);
   return bytes;
 }
 
 bool DecodeRememberedFamily(const std::vector<unsigned char>& bytes, RememberedFamily& remembered) {
-  if (bytes.size() != kStoredSize) return false;
+  if (bytes.size() < 4) return false;
   std::uint32_t version = 0;
   for (std::size_t i = 4; i-- > 0;) version = (version << 8) | bytes[i];
-  if (version != kFormatVersion) return false;
+  const bool first_form = version == kFirstFormatVersion && bytes.size() == kFirstStoredSize;
+  if (!first_form && (version != kFormatVersion || bytes.size() != kStoredSize)) return false;
   RememberedFamily decoded;
-  const std::size_t host_length = bytes[kHostLengthAt] | std::size_t{bytes[kHostLengthAt + 1]} << 8;
   if (!ReadName(bytes, kFamilyAt, bytes[4], kMaxRememberedFamilyName, IsFamilyNameByte,
                 decoded.family) ||
-      !ReadName(bytes, kHostAt, host_length, kMaxRememberedHost, IsHostByte, decoded.modem_host)) {
+      !ReadName(bytes, kHostAt, LengthAt(bytes, kHostLengthAt), kMaxRememberedHost, IsHostByte,
+                decoded.modem_host)) {
     return false;
+  }
+  if (!first_form) {
+    const std::size_t origin_length = LengthAt(bytes, kOriginLengthAt);
+    const bool no_origin =
+        origin_length == 0 &&
+        std::all_of(bytes.begin() + kOriginAt, bytes.end(), [](unsigned char c) { return c == 0; });
+    if (!no_origin && !ReadName(bytes, kOriginAt, origin_length, kMaxRememberedHost, IsOriginByte,
+                                decoded.origin)) {
+      return false;
+    }
   }
   remembered = std::move(decoded);
   return true;
@@ -110,7 +104,12 @@ class TRegistryFamily : public TRegistryVariable {
     if (registry_.OpenForRead(RootKey, KeyPath) == nullptr) return false;
     std::unique_ptr<RegistryKey> key = registry_.OpenForFullAccess(RootKey, KeyPath);
     if (key == nullptr) return false;
+    // Either stored form: the older one is the shorter.
     std::vector<unsigned char> bytes(kStoredSize);
+    if (key->QueryBinary(ValueName, bytes.data(), bytes.size())) {
+      return DecodeRememberedFamily(bytes, Value);
+    }
+    bytes.resize(kFirstStoredSize);
     if (!key->QueryBinary(ValueName, bytes.data(), bytes.size())) return false;
     return DecodeRememberedFamily(bytes, Value);
   }
@@ -128,14 +127,19 @@ class TRegistryFamily : public TRegistryVariable {
 
 }  // namespace
 
-std::string RecallFamily(Registry& registry, const std::string& modem_host) {
+RememberedFamily RecallRemembered(Registry& registry, const std::string& modem_host) {
   TRegistryFamily stored(registry);
-  if (!stored.Load() || stored.Value.modem_host != modem_host) return std::string();
-  return stored.Value.family;
+  if (!stored.Load() || stored.Value.modem_host != modem_host) return {};
+  return stored.Value;
 }
 
-void RememberFamily(Registry& registry, const std::string& family, const std::string& modem_host) {
+std::string RecallFamily(Registry& registry, const std::string& modem_host) {
+  return RecallRemembered(registry, modem_host).family;
+}
+
+void RememberFamily(Registry& registry, const std::string& family, const std::string& modem_host,
+                    const std::string& origin) {
   TRegistryFamily stored(registry);
-  stored.Value = {family, modem_host};
+  stored.Value = {family, modem_host, origin};
   stored.Save();
 }

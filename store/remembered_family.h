@@ -16,6 +16,9 @@ struct RememberedFamily {
   std::string family;
   // The host or host:port the probe asked, as it asked it.
   std::string modem_host;
+  // Where the family's pages answered when not at "http://" + modem_host:
+  // "https://host[:port]" for a modem that speaks only HTTPS; else empty.
+  std::string origin = {};
 };
 
 // The stored form: a fixed number of bytes. Empty when a name is too long
@@ -26,11 +29,15 @@ std::vector<unsigned char> EncodeRememberedFamily(const RememberedFamily& rememb
 // name cannot hold, a non-zero pad.
 bool DecodeRememberedFamily(const std::vector<unsigned char>& bytes, RememberedFamily& remembered);
 
-// The family remembered for |modem_host| under the program's key; empty when
-// there is none, it cannot be read, or it was found at another address.
-// Never creates the key.
+// What is remembered for |modem_host| under the program's key; an empty
+// family when there is none, it cannot be read, or it was found at another
+// address. Never creates the key.
+RememberedFamily RecallRemembered(Registry& registry, const std::string& modem_host);
+// Its family alone.
 std::string RecallFamily(Registry& registry, const std::string& modem_host);
 
-// Remembers |family| for |modem_host|, creating the key when missing. A
-// failed write is absorbed: the next run detects again.
-void RememberFamily(Registry& registry, const std::string& family, const std::string& modem_host);
+// Remembers |family| (at |origin|, see RememberedFamily) for |modem_host|,
+// creating the key when missing. A failed write is absorbed: the next run
+// detects again.
+void RememberFamily(Registry& registry, const std::string& family, const std::string& modem_host,
+                    const std::string& origin = {});

@@ -31,6 +31,10 @@ const char* OutcomeName(Outcome outcome) {
       return "not its page";
     case Outcome::kUnreadable:
       return "unreadable";
+    case Outcome::kLockedOut:
+      return "locked out";
+    case Outcome::kCertificateRefused:
+      return "certificate refused";
   }
   return "?";
 }

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "store/certificate_pin.h"
 #include "store/registry_variables.h"
 #include "store/remembered_family.h"
 #include "tests/store/fake_store.h"
@@ -39,6 +40,41 @@ TEST_P(RegistryContractTest, RemembersAFamilyForItsAddressOnly) {
     ASSERT_TRUE(key->SetBinary("ModemFamily", bytes.data(), bytes.size()));
   }
   EXPECT_EQ(RecallFamily(registry(), "192.168.100.1"), "");
+
+  // A login's origin, and the older, shorter form of the value.
+  RememberFamily(registry(), "mb8611", "192.168.100.1", "https://192.168.100.1");
+  EXPECT_EQ(RecallRemembered(registry(), "192.168.100.1").origin, "https://192.168.100.1");
+  {
+    std::unique_ptr<RegistryKey> key = registry().Create(root(), CompanyPath() + "\\probe");
+    ASSERT_NE(key, nullptr);
+    std::vector<unsigned char> bytes = EncodeRememberedFamily({"cm600", "192.168.100.1"});
+    bytes.resize(338);
+    bytes[0] = 1;
+    ASSERT_TRUE(key->SetBinary("ModemFamily", bytes.data(), bytes.size()));
+  }
+  EXPECT_EQ(RecallFamily(registry(), "192.168.100.1"), "cm600");
+}
+
+TEST_P(RegistryContractTest, PinsACertificateForItsAddressOnly) {
+  ScopedStoreLocation location;
+  StoreCompany = store_->company();
+  StoreRoot = root();
+  StoreBaseName = "probe";
+  const std::string first(64, 'a');
+  const std::string second = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
+
+  EXPECT_EQ(RecallCertificate(registry(), "192.168.100.1"), "");
+  EXPECT_EQ(registry().OpenForRead(root(), CompanyPath() + "\\probe"), nullptr)
+      << "recalling created the key";
+  ASSERT_TRUE(PinCertificate(registry(), "192.168.100.1", first));
+  EXPECT_EQ(RecallCertificate(registry(), "192.168.100.1"), first);
+  EXPECT_EQ(RecallCertificate(registry(), "192.168.100.1:443"), "");
+  // An accepted certificate replaces the one before.
+  ASSERT_TRUE(PinCertificate(registry(), "192.168.100.1", second));
+  EXPECT_EQ(RecallCertificate(registry(), "192.168.100.1"), second);
+  // What cannot be a fingerprint is never stored.
+  EXPECT_FALSE(PinCertificate(registry(), "192.168.100.1", "ABC"));
+  EXPECT_EQ(RecallCertificate(registry(), "192.168.100.1"), second);
 }
 
 }  // namespace

@@ -16,7 +16,10 @@ constexpr std::size_t kFamilyLengthAt = 4;
 constexpr std::size_t kFamilyAt = 5;
 constexpr std::size_t kHostLengthAt = 36;
 constexpr std::size_t kHostAt = 38;
-constexpr std::size_t kStoredSize = 338;
+constexpr std::size_t kFirstStoredSize = 338;
+constexpr std::size_t kOriginLengthAt = 338;
+constexpr std::size_t kOriginAt = 340;
+constexpr std::size_t kStoredSize = 640;
 
 TEST(RememberedFamilyTest, RoundTripsThroughTheStoredForm) {
   const RememberedFamily cases[] = {
@@ -24,6 +27,8 @@ TEST(RememberedFamilyTest, RoundTripsThroughTheStoredForm) {
       {"cgi-status", "127.0.0.1:8080"},
       {"c3700", "[fe80::1:abcd]:65535"},
       {std::string(kMaxRememberedFamilyName, 'a'), std::string(kMaxRememberedHost, 'h')},
+      {"mb8611", "192.168.100.1", "https://192.168.100.1"},
+      {"sb8200", "127.0.0.1:8080", "https://127.0.0.1:8443"},
   };
   for (const RememberedFamily& c : cases) {
     SCOPED_TRACE(c.family + " " + c.modem_host);
@@ -33,7 +38,22 @@ TEST(RememberedFamilyTest, RoundTripsThroughTheStoredForm) {
     ASSERT_TRUE(DecodeRememberedFamily(bytes, decoded));
     EXPECT_EQ(decoded.family, c.family);
     EXPECT_EQ(decoded.modem_host, c.modem_host);
+    EXPECT_EQ(decoded.origin, c.origin);
   }
+}
+
+// A value an older version of the program wrote: no origin.
+TEST(RememberedFamilyTest, ReadsTheFirstStoredForm) {
+  Bytes bytes = EncodeRememberedFamily({"tc4400", "127.0.0.1:8080"});
+  bytes.resize(kFirstStoredSize);
+  bytes[0] = 1;
+  RememberedFamily decoded;
+  ASSERT_TRUE(DecodeRememberedFamily(bytes, decoded));
+  EXPECT_EQ(decoded.family, "tc4400");
+  EXPECT_EQ(decoded.modem_host, "127.0.0.1:8080");
+  EXPECT_EQ(decoded.origin, "");
+  bytes[0] = 2;
+  EXPECT_FALSE(DecodeRememberedFamily(bytes, decoded));
 }
 
 TEST(RememberedFamilyTest, NamesItCannotKeepAreNotStored) {
@@ -61,7 +81,8 @@ TEST(RememberedFamilyTest, RefusesBytesThisProgramDidNotWrite) {
     std::size_t at;
     unsigned char byte;
   } cases[] = {
-      {"another version", 0, 2},
+      {"another version", 0, 3},
+      {"the first version at this size", 0, 1},
       {"no family name", kFamilyLengthAt, 0},
       {"family name past its room", kFamilyLengthAt, 32},
       {"family name longer than written", kFamilyLengthAt, 7},
@@ -70,7 +91,10 @@ TEST(RememberedFamilyTest, RefusesBytesThisProgramDidNotWrite) {
       {"no address", kHostLengthAt, 0},
       {"address past its room", kHostLengthAt + 1, 2},
       {"a slash in the address", kHostAt + 3, '/'},
-      {"a pad byte set after the address", kStoredSize - 1, '1'},
+      {"a pad byte set after the address", kFirstStoredSize - 1, '1'},
+      {"an origin length without an origin", kOriginLengthAt, 5},
+      {"a pad byte set after the origin", kStoredSize - 1, '1'},
+      {"a space in the origin", kOriginAt, ' '},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

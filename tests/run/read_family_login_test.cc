@@ -1,0 +1,219 @@
+// A family behind a login of its own, through ReadFamily: when it logs in,
+// where, and what stops it, over a fake login and a fake modem.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "modem/logins/page_login.h"
+#include "run/read_family.h"
+
+namespace {
+
+using Outcome = FamilyReading::Outcome;
+
+const char kHost[] = "127.0.0.1:8080";
+const BasicLogin kLogin = {"admin", "s3cret"};
+const std::string kPin(64, 'a');
+const std::string kOther(64, 'b');
+
+Deadline Later() { return std::chrono::steady_clock::now() + std::chrono::seconds(10); }
+
+std::string_view Text(const ByteBuffer& body) {
+  return {reinterpret_cast<const char*>(body.data()), body.size()};
+}
+
+// Answers every plain GET with |plain| (none: no response) and every
+// exchange with the data page, presenting |certificate| over HTTPS.
+class LoginModem : public Fetcher {
+ public:
+  FetchResult FetchPage(const std::string& url, ByteBuffer& buffer, Deadline) override {
+    plain.push_back(url);
+    FetchResult result;
+    if (plain_body.empty()) {
+      result.error = "Empty reply from server";
+      return result;
+    }
+    result.responded = result.whole = true;
+    result.http_status = 200;
+    buffer.insert(buffer.end(), plain_body.begin(), plain_body.end());
+    return result;
+  }
+
+  FetchResult Exchange(const HttpRequest& request, ByteBuffer& buffer, Deadline) override {
+    exchanged.push_back(request.url);
+    FetchResult result;
+    result.final_url = request.url;
+    if (request.url.rfind("https://", 0) == 0) {
+      result.certificate_sha256 = certificate;
+      if (!request.pinned_certificate.empty() && request.pinned_certificate != certificate) {
+        result.certificate_refused = true;
+        result.error = "certificate refused";
+        return result;
+      }
+    }
+    result.responded = result.whole = true;
+    result.http_status = 200;
+    const std::string body = "DATA-PAGE";
+    buffer.insert(buffer.end(), body.begin(), body.end());
+    return result;
+  }
+
+  std::string plain_body;
+  std::string certificate = kPin;
+  std::vector<std::string> plain;
+  std::vector<std::string> exchanged;
+};
+
+// What the fake login does with its one request.
+LoginReading::Outcome g_outcome = LoginReading::Outcome::kRead;
+
+LoginReading FakeRead(ModemSession& session, const BasicLogin&) {
+  LoginReading reading;
+  ByteBuffer body;
+  const FetchResult fetch = session.Get("/status", body);
+  if (fetch.certificate_refused) {
+    reading.outcome = LoginReading::Outcome::kCertificateRefused;
+    return reading;
+  }
+  reading.outcome = g_outcome;
+  reading.detail = g_outcome == LoginReading::Outcome::kLockedOut ? "for 5 minutes" : "";
+  if (g_outcome == LoginReading::Outcome::kRead) reading.bodies.push_back(std::string(Text(body)));
+  reading.logged_out = true;
+  return reading;
+}
+
+bool IsFakeLoginPage(std::string_view, const HtmlPage&, std::string_view body) {
+  return body.find("LOGIN-PAGE") != std::string_view::npos;
+}
+
+bool IsFakeDataPage(std::string_view, const HtmlPage&, std::string_view body) {
+  return body.find("DATA-PAGE") != std::string_view::npos;
+}
+
+std::optional<FamilyPages> ReadFake(const std::vector<std::string_view>& bodies) {
+  if (bodies.size() != 1 || bodies[0] != "DATA-PAGE") return std::nullopt;
+  return FamilyPages();
+}
+
+Family FakeFamily(const PageLogin& login) {
+  Family family{"fake", {"FAKE1"}, {"/status"}, false, IsFakeDataPage, ReadFake};
+  family.login = &login;
+  return family;
+}
+
+TEST(ReadFamilyLoginTest, LogsInWhereTheLoginPageSaysAndNeverSendsAPasswordOverHttpToAnHttpsLogin) {
+  const struct {
+    const char* name;
+    bool https_only;
+    const char* plain_answer;  // "" none
+    std::string origin;        // known from an earlier run
+    const BasicLogin* login;
+    Outcome outcome;
+    const char* logged_in_at;  // "" none
+    int plain_requests;
+  } cases[] = {
+      {"its login page over HTTP", false, "LOGIN-PAGE", "", &kLogin, Outcome::kRead,
+       "http://127.0.0.1:8080/status", 1},
+      {"no password: nothing sent", false, "LOGIN-PAGE", "", nullptr, Outcome::kLoginRefused, "",
+       1},
+      {"its data page: no login", false, "DATA-PAGE", "", &kLogin, Outcome::kRead, "", 1},
+      {"an HTTPS login's page seen over HTTP moves to HTTPS", true, "LOGIN-PAGE", "", &kLogin,
+       Outcome::kRead, "https://127.0.0.1:8080/status", 1},
+      {"no answer over HTTP: HTTPS on the same port", true, "", "", &kLogin, Outcome::kRead,
+       "https://127.0.0.1:8080/status", 1},
+      {"an origin known: straight to the login", true, "LOGIN-PAGE", "https://127.0.0.1:8443",
+       &kLogin, Outcome::kRead, "https://127.0.0.1:8443/status", 0},
+      {"an HTTP origin kept for an HTTPS login is not used", true, "", "http://127.0.0.1:8080",
+       &kLogin, Outcome::kRead, "https://127.0.0.1:8080/status", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_outcome = LoginReading::Outcome::kRead;
+    const PageLogin login{"fake", c.https_only, "/login", IsFakeLoginPage, FakeRead};
+    const Family family = FakeFamily(login);
+    LoginModem modem;
+    modem.plain_body = c.plain_answer;
+    const FamilyReading reading =
+        ReadFamily(modem, kHost, family, c.login, Later(), {}, LoginAccess{c.origin, ""});
+    EXPECT_EQ(reading.outcome, c.outcome);
+    EXPECT_EQ(static_cast<int>(modem.plain.size()), c.plain_requests);
+    if (std::string(c.logged_in_at).empty()) {
+      EXPECT_TRUE(modem.exchanged.empty());
+    } else {
+      ASSERT_EQ(modem.exchanged.size(), 1u);
+      EXPECT_EQ(modem.exchanged[0], c.logged_in_at);
+      EXPECT_TRUE(reading.behind_login);
+      EXPECT_TRUE(reading.logged_out);
+    }
+    if (c.login == nullptr) {
+      EXPECT_EQ(reading.login_problem, kLoginNeededText);
+    }
+  }
+}
+
+TEST(ReadFamilyLoginTest, WhatStopsALoginIsSaidWithWhatToDo) {
+  const struct {
+    const char* name;
+    LoginReading::Outcome login_outcome;
+    std::string presented;
+    Outcome outcome;
+    std::string problem;
+  } cases[] = {
+      {"refused", LoginReading::Outcome::kRefused, kPin, Outcome::kLoginRefused,
+       "login refused: check MODEMPROBE_PASSWORD"},
+      {"locked out", LoginReading::Outcome::kLockedOut, kPin, Outcome::kLockedOut,
+       "login locked out: for 5 minutes"},
+      {"another certificate", LoginReading::Outcome::kRead, kOther, Outcome::kCertificateRefused,
+       CertificateChangedText(kPin, kOther)},
+      {"no answer", LoginReading::Outcome::kNoResponse, kPin, Outcome::kNoResponse, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_outcome = c.login_outcome;
+    const PageLogin login{"fake", true, "/login", IsFakeLoginPage, FakeRead};
+    const Family family = FakeFamily(login);
+    LoginModem modem;
+    modem.certificate = c.presented;
+    const FamilyReading reading = ReadFamily(modem, kHost, family, &kLogin, Later(), {},
+                                             LoginAccess{"https://127.0.0.1:8443", kPin});
+    EXPECT_EQ(reading.outcome, c.outcome);
+    EXPECT_EQ(reading.login_problem, c.problem);
+    EXPECT_EQ(reading.login_problem.find("s3cret"), std::string::npos);
+  }
+  // The text names both certificates and the way to accept the new one.
+  const std::string text = CertificateChangedText(kPin, kOther);
+  EXPECT_NE(text.find(kPin), std::string::npos);
+  EXPECT_NE(text.find("MODEMPROBE_ACCEPT_CERT=" + kOther), std::string::npos);
+  EXPECT_EQ(text.find(';'), std::string::npos) << "a status line holds no ';'";
+}
+
+TEST(HttpsOriginAfterTest, ARedirectToHttpsOnTheModemOnly) {
+  FetchResult redirect;
+  redirect.responded = true;
+  redirect.http_status = 301;
+  redirect.location = "https://127.0.0.1:8443/Login.html";
+  FetchResult elsewhere = redirect;
+  elsewhere.location = "https://192.0.2.7/Login.html";
+  FetchResult silent;
+  FetchResult answered;
+  answered.responded = true;
+  answered.http_status = 404;
+  const struct {
+    const char* name;
+    std::vector<const FetchResult*> fetches;
+    const char* origin;
+  } cases[] = {
+      {"a redirect to HTTPS", {&answered, &redirect}, "https://127.0.0.1:8443"},
+      {"a redirect to another host", {&elsewhere}, ""},
+      {"no answer at all", {&silent, &silent}, "https://127.0.0.1:8080"},
+      {"an answer over HTTP", {&silent, &answered}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(HttpsOriginAfter(c.fetches, kHost), c.origin);
+  }
+}
+
+}  // namespace
