@@ -381,8 +381,7 @@ class CurlFetcher : public Fetcher {
     return Send(PageRequest(url), &login, false, buffer, deadline);
   }
 
-  FetchResult Exchange(const HttpRequest& request, ByteBuffer& buffer,
-                       Deadline deadline) override {
+  FetchResult Exchange(const HttpRequest& request, ByteBuffer& buffer, Deadline deadline) override {
     return Send(request, nullptr, true, buffer, deadline);
   }
 
