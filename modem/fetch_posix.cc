@@ -121,18 +121,23 @@ CURLcode OnTlsContext(CURL*, void* ssl_context, void* context) {
 int OnConnectionReady(void* context, char*, char*, int, int) {
   CertificateCheck& check = *static_cast<CertificateCheck*>(context);
   if (!check.active) return CURL_PREREQFUNC_OK;
-  const curl_tlssessioninfo* session = nullptr;
-  if (curl_easy_getinfo(check.handle, CURLINFO_TLS_SSL_PTR, &session) != CURLE_OK ||
-      session == nullptr || session->internals == nullptr) {
-    // Plain HTTP: nothing to pin.
+  const char* scheme = nullptr;
+  if (curl_easy_getinfo(check.handle, CURLINFO_SCHEME, &scheme) == CURLE_OK && scheme != nullptr &&
+      EqualsIgnoringAsciiCase(scheme, "http")) {
+    // Plain HTTP: no certificate, nothing to pin.
     check.presented.clear();
+    check.refused = false;
     return CURL_PREREQFUNC_OK;
   }
-  // A connection without a certificate, or through another TLS library,
-  // shows nothing to check: it passes only when no pin is asked for.
-  X509* certificate = session->backend == CURLSSLBACKEND_OPENSSL
-                          ? SSL_get0_peer_certificate(static_cast<SSL*>(session->internals))
-                          : nullptr;
+  // A TLS connection whose certificate cannot be seen (another TLS library,
+  // none presented) passes only when no pin is asked for.
+  const curl_tlssessioninfo* session = nullptr;
+  X509* certificate = nullptr;
+  if (curl_easy_getinfo(check.handle, CURLINFO_TLS_SSL_PTR, &session) == CURLE_OK &&
+      session != nullptr && session->backend == CURLSSLBACKEND_OPENSSL &&
+      session->internals != nullptr) {
+    certificate = SSL_get0_peer_certificate(static_cast<SSL*>(session->internals));
+  }
   return check.Accept(Fingerprint(certificate)) ? CURL_PREREQFUNC_OK : CURL_PREREQFUNC_ABORT;
 }
 

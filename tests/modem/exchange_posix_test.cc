@@ -318,6 +318,8 @@ TEST_F(ExchangePosixTest, ARedirectIsReportedNotFollowed) {
   request.method = "POST";
   request.url = server.Url("/goform/login");
   request.body = "loginUsername=admin&loginPassword=cGFzcw%3D%3D";
+  // Plain HTTP shows no certificate: a pin has nothing to hold it against.
+  request.pinned_certificate = std::string(64, 'a');
   std::unique_ptr<Fetcher> fetcher = NewHttpFetcher();
   ByteBuffer body;
   const FetchResult result = fetcher->Exchange(request, body, In(seconds(10)));
