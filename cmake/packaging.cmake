@@ -74,7 +74,7 @@ else()
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
     set(CPACK_DEBIAN_PACKAGE_DEPENDS "${MODEMPROBE_CURL_DEPENDENCY}")
   else()
-    set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, ${MODEMPROBE_CURL_DEPENDENCY}, libgcc-s1, libstdc++6")
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, ${MODEMPROBE_CURL_DEPENDENCY}, libgcc-s1, libssl3, libstdc++6")
   endif()
 endif()
 

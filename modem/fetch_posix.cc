@@ -1,5 +1,9 @@
-// The page fetch on libcurl's easy interface.
+// The page fetch and the login exchange on libcurl's easy interface; the
+// certificate pin through libcurl's OpenSSL context.
 #include <curl/curl.h>
+#include <openssl/evp.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
 
 #include <algorithm>
 #include <chrono>
@@ -7,7 +11,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "modem/ascii_text.h"
 #include "modem/fetch.h"
 
 // The deadline relies on CURLOPT_QUICK_EXIT; the build refuses older ones.
@@ -32,10 +38,108 @@ constexpr long kStallSeconds = 30;
 constexpr char kAllowedProtocols[] = "http,https";
 constexpr long kMaxRedirects = 5;
 
+// Modems speak TLS 1.0 to 1.2 with ciphers that OpenSSL no longer offers by
+// default (RSA key exchange, SHA-1, short keys); security level 0 lets them
+// through. TLS 1.3 stays on for a modem that offers it.
+constexpr char kModemCiphers[] = "DEFAULT:@SECLEVEL=0";
+
 struct CurlHandleDeleter {
   void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
 };
 using CurlHandle = std::unique_ptr<CURL, CurlHandleDeleter>;
+
+struct HeaderListDeleter {
+  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+using HeaderList = std::unique_ptr<curl_slist, HeaderListDeleter>;
+
+// The certificate rule of one exchange and what the TLS connection showed.
+// It lives as long as the handle: the TLS context of a connection kept open
+// for the next request still points to it.
+struct CertificateCheck {
+  // The handle whose connections are checked.
+  CURL* handle = nullptr;
+  // Check the certificates this request meets (an exchange with the modem).
+  bool active = false;
+  // The fingerprint the server must present; empty accepts any.
+  std::string pin;
+  // The fingerprint of the certificate presented on the connection the last
+  // request went out on; empty over plain HTTP.
+  std::string presented;
+  // The presented certificate is not the pinned one: the request was not
+  // sent.
+  bool refused = false;
+
+  // Takes |fingerprint| as the one presented; false when the pin refuses it.
+  bool Accept(std::string fingerprint) {
+    presented = std::move(fingerprint);
+    refused = !pin.empty() && !EqualsIgnoringAsciiCase(presented, pin);
+    return !refused;
+  }
+};
+
+// The SHA-256 of |certificate|'s DER bytes in lower-case hex; empty when
+// there is none.
+std::string Fingerprint(X509* certificate) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  if (certificate == nullptr || X509_digest(certificate, EVP_sha256(), digest, &length) != 1) {
+    return {};
+  }
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string hex;
+  for (unsigned int i = 0; i < length; ++i) {
+    hex += kDigits[digest[i] >> 4];
+    hex += kDigits[digest[i] & 0xf];
+  }
+  return hex;
+}
+
+// Stands in for the chain check during the handshake: the pin decides, and
+// a refused certificate ends the handshake before any request byte is sent.
+int OnServerCertificate(X509_STORE_CTX* store, void* context) {
+  CertificateCheck& check = *static_cast<CertificateCheck*>(context);
+  if (check.Accept(Fingerprint(X509_STORE_CTX_get0_cert(store)))) return 1;
+  X509_STORE_CTX_set_error(store, X509_V_ERR_APPLICATION_VERIFICATION);
+  return 0;
+}
+
+CURLcode OnTlsContext(CURL*, void* ssl_context, void* context) {
+  SSL_CTX* tls = static_cast<SSL_CTX*>(ssl_context);
+  SSL_CTX_set_verify(tls, SSL_VERIFY_PEER, nullptr);
+  SSL_CTX_set_cert_verify_callback(tls, OnServerCertificate, context);
+  // Old TLS stacks lack the secure renegotiation extension, which OpenSSL 3
+  // demands by default; renegotiating is refused instead, so a connection
+  // never changes its certificate after the check.
+  SSL_CTX_set_options(tls, SSL_OP_LEGACY_SERVER_CONNECT | SSL_OP_NO_RENEGOTIATION);
+  return CURLE_OK;
+}
+
+// Called for every request just before it is sent, on a new connection or
+// one kept open: the certificate of a reused connection is checked and
+// reported here, as no handshake shows it again.
+int OnConnectionReady(void* context, char*, char*, int, int) {
+  CertificateCheck& check = *static_cast<CertificateCheck*>(context);
+  if (!check.active) return CURL_PREREQFUNC_OK;
+  const char* scheme = nullptr;
+  if (curl_easy_getinfo(check.handle, CURLINFO_SCHEME, &scheme) == CURLE_OK && scheme != nullptr &&
+      EqualsIgnoringAsciiCase(scheme, "http")) {
+    // Plain HTTP: no certificate, nothing to pin.
+    check.presented.clear();
+    check.refused = false;
+    return CURL_PREREQFUNC_OK;
+  }
+  // A TLS connection whose certificate cannot be seen (another TLS library,
+  // none presented) passes only when no pin is asked for.
+  const curl_tlssessioninfo* session = nullptr;
+  X509* certificate = nullptr;
+  if (curl_easy_getinfo(check.handle, CURLINFO_TLS_SSL_PTR, &session) == CURLE_OK &&
+      session != nullptr && session->backend == CURLSSLBACKEND_OPENSSL &&
+      session->internals != nullptr) {
+    certificate = SSL_get0_peer_certificate(static_cast<SSL*>(session->internals));
+  }
+  return check.Accept(Fingerprint(certificate)) ? CURL_PREREQFUNC_OK : CURL_PREREQFUNC_ABORT;
+}
 
 // What one transfer has collected so far. The body goes straight into the
 // caller's buffer, with no copy of its own.
@@ -52,18 +156,23 @@ struct Transfer {
   bool cut_at_cap = false;
   // The header block being received offers HTTP Basic authentication.
   bool offers_basic = false;
+  // The header block's Location and Set-Cookie values.
+  std::string location;
+  std::vector<std::string> set_cookies;
 
   std::size_t Received() const { return body.size() - start; }
 };
 
-// True when header |line| is "|lower_name|:" in any case.
-bool HasHeaderName(std::string_view line, std::string_view lower_name) {
-  if (line.size() <= lower_name.size() || line[lower_name.size()] != ':') return false;
-  for (std::size_t i = 0; i < lower_name.size(); ++i) {
-    const char c = line[i];
-    if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != lower_name[i])
-      return false;
+// The value of header |line| when it is "|lower_name|:" in any case, with
+// the blanks and line end around it removed.
+bool HeaderValue(std::string_view line, std::string_view lower_name, std::string_view& value) {
+  if (line.size() <= lower_name.size() || line[lower_name.size()] != ':' ||
+      !EqualsIgnoringAsciiCase(line.substr(0, lower_name.size()), lower_name)) {
+    return false;
   }
+  value = line.substr(lower_name.size() + 1);
+  while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+  while (!value.empty() && static_cast<unsigned char>(value.back()) <= ' ') value.remove_suffix(1);
   return true;
 }
 
@@ -71,15 +180,23 @@ size_t OnHeaderLine(char* data, size_t size, size_t count, void* context) {
   Transfer& transfer = *static_cast<Transfer*>(context);
   const size_t length = size * count;
   const std::string_view line(data, length);
+  std::string_view value;
   if (line.substr(0, 5) == "HTTP/") {
     // "HTTP/1.1 100 Continue" is followed by the real status line.
     const size_t space = line.find(' ');
     transfer.final_status =
         space != std::string_view::npos && space + 1 < line.size() && line[space + 1] != '1';
-    // Each response (a redirect, the final one) has its own challenges.
+    // Each response (a redirect, the final one) has its own challenges,
+    // target and cookies.
     transfer.offers_basic = false;
-  } else if (HasHeaderName(line, "www-authenticate")) {
-    if (OffersBasicAuthentication(line.substr(line.find(':') + 1))) transfer.offers_basic = true;
+    transfer.location.clear();
+    transfer.set_cookies.clear();
+  } else if (HeaderValue(line, "www-authenticate", value)) {
+    if (OffersBasicAuthentication(value)) transfer.offers_basic = true;
+  } else if (HeaderValue(line, "location", value)) {
+    transfer.location = value;
+  } else if (HeaderValue(line, "set-cookie", value)) {
+    transfer.set_cookies.emplace_back(value);
   } else if (line == "\r\n" || line == "\n") {
     if (transfer.final_status) transfer.response_arrived = true;
   }
@@ -99,7 +216,7 @@ size_t OnBodyBytes(char* data, size_t size, size_t count, void* context) {
 
 // The options every fetch shares, set once on the handle. Returns what the
 // deadline does not cover when the library refuses an option it needs.
-std::string SetSharedOptions(CURL* handle) {
+std::string SetSharedOptions(CURL* handle, CertificateCheck* check) {
   curl_easy_setopt(handle, CURLOPT_USERAGENT, kUserAgent);
   // Signals belong to the program, not to a resolver timeout.
   curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
@@ -116,7 +233,6 @@ std::string SetSharedOptions(CURL* handle) {
   }
   curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, kAllowedProtocols);
   curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, kAllowedProtocols);
-  curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(handle, CURLOPT_MAXREDIRS, kMaxRedirects);
   curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
   curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, kStallBytesPerSecond);
@@ -126,57 +242,166 @@ std::string SetSharedOptions(CURL* handle) {
   curl_easy_setopt(handle, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
   curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, OnHeaderLine);
   curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, OnBodyBytes);
+  // Every handshake is a full one, so that each shows its certificate.
+  curl_easy_setopt(handle, CURLOPT_SSL_SESSIONID_CACHE, 0L);
+  curl_easy_setopt(handle, CURLOPT_PREREQFUNCTION, OnConnectionReady);
+  curl_easy_setopt(handle, CURLOPT_PREREQDATA, check);
   return deadline_gap;
 }
 
-// Points the handle at one fetch's error text and transfer, and away from
-// them again when it goes out of scope, so the handle never holds a pointer
-// to a fetch that is over.
-class FetchLocals {
+// The options of one request on the shared handle, put back to the handle's
+// defaults when it goes out of scope: the handle serves the next request
+// too, and nothing of this one (credentials, headers, a body, the TLS rule)
+// may go with it, nor a pointer to what is gone.
+class RequestOptions {
  public:
-  FetchLocals(CURL* handle, char* error_text, Transfer* transfer, const BasicLogin* login)
-      : handle_(handle) {
+  RequestOptions(CURL* handle, CertificateCheck& check, char* error_text, Transfer* transfer)
+      : handle_(handle), check_(check) {
     curl_easy_setopt(handle_, CURLOPT_ERRORBUFFER, error_text);
     curl_easy_setopt(handle_, CURLOPT_HEADERDATA, transfer);
     curl_easy_setopt(handle_, CURLOPT_WRITEDATA, transfer);
-    if (login != nullptr) {
-      // Basic only, sent with the first request: no round trip to learn the
-      // scheme, and never a weaker one chosen by whoever answers.
-      curl_easy_setopt(handle_, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
-      curl_easy_setopt(handle_, CURLOPT_USERNAME, login->user.c_str());
-      curl_easy_setopt(handle_, CURLOPT_PASSWORD, login->password.c_str());
-    }
+    check_.active = false;
+    check_.pin.clear();
+    check_.presented.clear();
+    check_.refused = false;
   }
-  // The handle serves the next page too: credentials go with this fetch only.
-  ~FetchLocals() {
+
+  ~RequestOptions() {
     curl_easy_setopt(handle_, CURLOPT_ERRORBUFFER, nullptr);
     curl_easy_setopt(handle_, CURLOPT_HEADERDATA, nullptr);
     curl_easy_setopt(handle_, CURLOPT_WRITEDATA, nullptr);
     curl_easy_setopt(handle_, CURLOPT_USERNAME, nullptr);
     curl_easy_setopt(handle_, CURLOPT_PASSWORD, nullptr);
     curl_easy_setopt(handle_, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
+    curl_easy_setopt(handle_, CURLOPT_HTTPHEADER, nullptr);
+    // Setting the body makes a POST; the GET after it makes a GET again.
+    curl_easy_setopt(handle_, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(-1));
+    curl_easy_setopt(handle_, CURLOPT_POSTFIELDS, nullptr);
+    curl_easy_setopt(handle_, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(handle_, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(handle_, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(handle_, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(handle_, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_DEFAULT));
+    curl_easy_setopt(handle_, CURLOPT_SSL_CIPHER_LIST, nullptr);
+    curl_easy_setopt(handle_, CURLOPT_SSL_CTX_FUNCTION, nullptr);
+    curl_easy_setopt(handle_, CURLOPT_SSL_CTX_DATA, nullptr);
+    check_.active = false;
   }
-  FetchLocals(const FetchLocals&) = delete;
-  FetchLocals& operator=(const FetchLocals&) = delete;
+  RequestOptions(const RequestOptions&) = delete;
+  RequestOptions& operator=(const RequestOptions&) = delete;
+
+  // Basic only, sent with the first request: no round trip to learn the
+  // scheme, and never a weaker one chosen by whoever answers.
+  void SetBasicLogin(const BasicLogin& login) {
+    curl_easy_setopt(handle_, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
+    curl_easy_setopt(handle_, CURLOPT_USERNAME, login.user.c_str());
+    curl_easy_setopt(handle_, CURLOPT_PASSWORD, login.password.c_str());
+  }
+
+  // The method, body and headers of |request|, with redirects followed only
+  // when it asks. False, with the reason, for a request that cannot go out
+  // as given.
+  bool SetRequest(const HttpRequest& request, std::string& error) {
+    const bool post = request.method == "POST";
+    if (!post && request.method != "GET") {
+      error = "cannot send a " + request.method + " request";
+      return false;
+    }
+    curl_slist* list = nullptr;
+    bool content_type_given = false;
+    for (const auto& [name, value] : request.headers) {
+      // A line break would start a header (or a request) of its own.
+      if (name.empty() || name.find_first_of(":\r\n") != std::string::npos ||
+          value.find_first_of("\r\n") != std::string::npos) {
+        error = "cannot send the header \"" + name.substr(0, name.find_first_of("\r\n")) + "\"";
+        return false;
+      }
+      content_type_given |= EqualsIgnoringAsciiCase(name, "content-type");
+      // "Name;" is libcurl's way to send a header with no value.
+      if (!Append(list, value.empty() ? name + ";" : name + ": " + value)) {
+        error = "out of memory for the request headers";
+        return false;
+      }
+    }
+    if (post) {
+      // The body goes with the request at once, and no type the caller did
+      // not choose goes with it.
+      if (!Append(list, "Expect:") || (!content_type_given && !Append(list, "Content-Type:"))) {
+        error = "out of memory for the request headers";
+        return false;
+      }
+      curl_easy_setopt(handle_, CURLOPT_POSTFIELDSIZE_LARGE,
+                       static_cast<curl_off_t>(request.body.size()));
+      curl_easy_setopt(handle_, CURLOPT_POSTFIELDS, request.body.data());
+    }
+    headers_.reset(list);
+    curl_easy_setopt(handle_, CURLOPT_HTTPHEADER, headers_.get());
+    curl_easy_setopt(handle_, CURLOPT_FOLLOWLOCATION, request.follow_redirects ? 1L : 0L);
+    return true;
+  }
+
+  // TLS as modems speak it: any version from 1.0, legacy ciphers, no chain
+  // or host name check (a modem signs its own certificate), the pin instead.
+  // False, with the reason, when this libcurl cannot check a pin.
+  bool SetModemTls(const std::string& pin, std::string& error) {
+    if (curl_easy_setopt(handle_, CURLOPT_SSL_CTX_FUNCTION, OnTlsContext) != CURLE_OK ||
+        curl_easy_setopt(handle_, CURLOPT_SSL_CTX_DATA, &check_) != CURLE_OK) {
+      error = "this libcurl does not use OpenSSL: cannot check a modem's certificate";
+      return false;
+    }
+    curl_easy_setopt(handle_, CURLOPT_SSL_VERIFYPEER, 0L);
+    curl_easy_setopt(handle_, CURLOPT_SSL_VERIFYHOST, 0L);
+    curl_easy_setopt(handle_, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_0));
+    curl_easy_setopt(handle_, CURLOPT_SSL_CIPHER_LIST, kModemCiphers);
+    check_.active = true;
+    check_.pin = pin;
+    return true;
+  }
 
  private:
+  static bool Append(curl_slist*& list, const std::string& line) {
+    curl_slist* longer = curl_slist_append(list, line.c_str());
+    if (longer == nullptr) {
+      curl_slist_free_all(list);
+      list = nullptr;
+      return false;
+    }
+    list = longer;
+    return true;
+  }
+
   CURL* handle_;
+  CertificateCheck& check_;
+  HeaderList headers_;
 };
 
 class CurlFetcher : public Fetcher {
  public:
   FetchResult FetchPage(const std::string& url, ByteBuffer& buffer, Deadline deadline) override {
-    return Fetch(url, nullptr, buffer, deadline);
+    return Send(PageRequest(url), nullptr, false, buffer, deadline);
   }
 
   FetchResult FetchPageWithLogin(const std::string& url, const BasicLogin& login,
                                  ByteBuffer& buffer, Deadline deadline) override {
-    return Fetch(url, &login, buffer, deadline);
+    return Send(PageRequest(url), &login, false, buffer, deadline);
+  }
+
+  FetchResult Exchange(const HttpRequest& request, ByteBuffer& buffer, Deadline deadline) override {
+    return Send(request, nullptr, true, buffer, deadline);
   }
 
  private:
-  FetchResult Fetch(const std::string& url, const BasicLogin* login, ByteBuffer& buffer,
-                    Deadline deadline) {
+  // A page is a GET that follows redirects, with the chain checked as
+  // libcurl does by default.
+  static HttpRequest PageRequest(const std::string& url) {
+    HttpRequest request;
+    request.url = url;
+    request.follow_redirects = true;
+    return request;
+  }
+
+  FetchResult Send(const HttpRequest& request, const BasicLogin* login, bool modem_tls,
+                   ByteBuffer& buffer, Deadline deadline) {
     const auto started = std::chrono::steady_clock::now();
     FetchResult result;
     // One handle for every page: a modem that keeps the connection open
@@ -185,7 +410,8 @@ class CurlFetcher : public Fetcher {
     // size.)
     if (!curl_) {
       curl_.reset(curl_easy_init());
-      if (curl_) deadline_gap_ = SetSharedOptions(curl_.get());
+      certificate_check_.handle = curl_.get();
+      if (curl_) deadline_gap_ = SetSharedOptions(curl_.get(), &certificate_check_);
     }
     if (!curl_) {
       result.error = "cannot start the HTTP client";
@@ -193,15 +419,20 @@ class CurlFetcher : public Fetcher {
     }
     result.deadline_gap = deadline_gap_;
     CURL* handle = curl_.get();
+    Transfer transfer(buffer);
+    char error_text[CURL_ERROR_SIZE] = "";
+    RequestOptions options(handle, certificate_check_, error_text, &transfer);
+    if (login != nullptr) options.SetBasicLogin(*login);
+    if (!options.SetRequest(request, result.error) ||
+        (modem_tls && !options.SetModemTls(request.pinned_certificate, result.error))) {
+      return result;
+    }
     // Room for the largest body up front: memory the body never reaches is
     // never touched, and growing would hold the old and the new copy at once.
     buffer.reserve(buffer.size() + kMaxBodyBytes);
-    Transfer transfer(buffer);
-    char error_text[CURL_ERROR_SIZE] = "";
-    const FetchLocals locals(handle, error_text, &transfer, login);
-    curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
-    // The deadline bounds everything: connect, redirects, a dripping or
-    // endless body. At least 1 ms, as 0 would mean no limit at all.
+    curl_easy_setopt(handle, CURLOPT_URL, request.url.c_str());
+    // The deadline bounds everything: connect, handshake, redirects, a
+    // dripping or endless body. At least 1 ms, as 0 would mean no limit.
     const auto now = std::chrono::steady_clock::now();
     const long remaining_ms = static_cast<long>(std::max<std::chrono::steady_clock::rep>(
         1, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count()));
@@ -212,7 +443,12 @@ class CurlFetcher : public Fetcher {
     const CURLcode code = curl_easy_perform(handle);
     result.seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    if (transfer.cut_at_cap) {
+    result.certificate_sha256 = certificate_check_.presented;
+    result.certificate_refused = certificate_check_.refused;
+    if (certificate_check_.refused) {
+      result.error = "the certificate presented (" + certificate_check_.presented +
+                     ") is not the one pinned (" + certificate_check_.pin + ")";
+    } else if (transfer.cut_at_cap) {
       result.error = "body cut off at " + std::to_string(kMaxBodyBytes) + " bytes";
     } else if (code != CURLE_OK) {
       result.error = error_text[0] != '\0' ? error_text : curl_easy_strerror(code);
@@ -225,14 +461,22 @@ class CurlFetcher : public Fetcher {
 
     long status = 0;
     curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+    const char* final_url = nullptr;
+    curl_easy_getinfo(handle, CURLINFO_EFFECTIVE_URL, &final_url);
     result.responded = true;
     result.whole = code == CURLE_OK && !transfer.cut_at_cap;
     result.http_status = static_cast<int>(status);
     result.bytes = transfer.Received();
     result.asks_for_basic_login = result.http_status == 401 && transfer.offers_basic;
+    result.final_url = final_url != nullptr ? final_url : request.url;
+    result.location = std::move(transfer.location);
+    result.set_cookies = std::move(transfer.set_cookies);
     return result;
   }
 
+  // Declared before the handle, which points to it, so that it outlives the
+  // handle's connections.
+  CertificateCheck certificate_check_;
   CurlHandle curl_;
   std::string deadline_gap_;
 };
