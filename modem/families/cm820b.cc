@@ -28,12 +28,16 @@ bool IsItsPage(std::string_view, const HtmlPage& page, std::string_view) {
 // the header first), its cells by position: an upstream row has two cells
 // more than its header (the first and last active subcarrier's index).
 void ReadWideChannelTables(const HtmlPage& page, FamilyPages& pages) {
-  // The lower edge of the active band stands for the channel's frequency.
+  // Cells: label, FFT size, width, active subcarriers, the active band's
+  // lower and upper edge (MHz), then the MER of the pilots, the PLC and the
+  // data; upstream: label, FFT size, width, active subcarriers, first and
+  // last subcarrier index, lower and upper edge (MHz), level. The lower edge
+  // stands for the channel's frequency.
   DownstreamLayout ofdm;
   ofdm.default_kind = ChannelKind::kOfdm;
   ofdm.bare_frequency_unit = kMegahertz;
   ofdm.frequency = 4;
-  ofdm.snr = 8;  // the data subcarriers' MER, after the pilots' and the PLC's
+  ofdm.snr = 8;
   UpstreamLayout ofdma;
   ofdma.default_kind = ChannelKind::kOfdma;
   ofdma.bare_frequency_unit = kMegahertz;
