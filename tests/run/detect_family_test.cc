@@ -37,7 +37,9 @@ TEST(DetectFamilyTest, EachFamilyFoundByItsPageOrItsLogin) {
       {"cm600", false, "cm600", false, 6},
       {"c3700", true, "c3700", true, 7},
       {"c3700", false, "c3700", false, 7},
-      {nullptr, false, nullptr, false, 7},
+      // Its login page, found without credentials.
+      {"mb8611", false, "mb8611", false, 8},
+      {nullptr, false, nullptr, false, 8},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.served ? c.served : "nothing") + (c.challenge ? " (401)" : ""));
@@ -122,7 +124,7 @@ TEST(DetectFamilyTest, AChallengeTellsOnlyAFamilyThatAsksThere) {
   modem.answers["/cmconnectionstatus.html"] = {401, "", false, ""};  // no Basic challenge
   const Detection detection = DetectFamily(modem, kHost, Later(), {}, AllFamilies());
   EXPECT_EQ(detection.family, nullptr);
-  EXPECT_EQ(modem.requested.size(), 7u);
+  EXPECT_EQ(modem.requested.size(), 8u);
 }
 
 }  // namespace
