@@ -6,6 +6,7 @@
 #include "modem/families/cm600.h"
 #include "modem/families/cm820b.h"
 #include "modem/families/mb7621.h"
+#include "modem/families/mb8611.h"
 #include "modem/families/sb6141.h"
 #include "modem/families/sb6183.h"
 #include "modem/families/sb6190.h"
@@ -15,7 +16,7 @@
 const std::vector<Family>& AllFamilies() {
   static const std::vector<Family> families = {
       Sb6141Family(), Sb6183Family(), Sb6190Family(), Sb8200Family(), Cm820bFamily(),
-      Tc4400Family(), Cm600Family(),  C3700Family(),  Mb7621Family(),
+      Tc4400Family(), Cm600Family(),  C3700Family(),  Mb7621Family(), Mb8611Family(),
   };
   return families;
 }

@@ -38,7 +38,9 @@ TEST(DetectFamilyTest, EachFamilyFoundByItsPageOrItsLogin) {
       {"c3700", true, "c3700", true, 7},
       {"c3700", false, "c3700", false, 7},
       {"mb7621", false, "mb7621", false, 8},
-      {nullptr, false, nullptr, false, 8},
+      // Its login page, found without credentials.
+      {"mb8611", false, "mb8611", false, 9},
+      {nullptr, false, nullptr, false, 9},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.served ? c.served : "nothing") + (c.challenge ? " (401)" : ""));
@@ -123,7 +125,7 @@ TEST(DetectFamilyTest, AChallengeTellsOnlyAFamilyThatAsksThere) {
   modem.answers["/cmconnectionstatus.html"] = {401, "", false, ""};  // no Basic challenge
   const Detection detection = DetectFamily(modem, kHost, Later(), {}, AllFamilies());
   EXPECT_EQ(detection.family, nullptr);
-  EXPECT_EQ(modem.requested.size(), 8u);
+  EXPECT_EQ(modem.requested.size(), 9u);
 }
 
 }  // namespace
