@@ -145,7 +145,6 @@ const std::vector<FamilyCase>& FamilyCases() {
         {kOfdma, 41, 19725000, true, "3 ,4 ,11 ,12", 44.5f}},
        2,
        2},
-<<<<<<< HEAD
       {"mb7621",
        "mb7621/MotoConnection.asp",
        // Frequencies in bare MHz; the totals row and the unused upstream
@@ -220,7 +219,6 @@ const std::vector<FamilyCase>& FamilyCases() {
         {kOfdma, 41, 36600000, true, "0 ,1 ,3", 40.75f}},
        3,
        3},
-=======
       {"mb8611",
        "mb8611/hnap/GetMultipleHNAPs.json",
        // MHz with one decimal, " 1.4" powers, the OFDM PLC record.
@@ -241,7 +239,6 @@ const std::vector<FamilyCase>& FamilyCases() {
        8,
        4,
        "mb8611/Login.html"},
->>>>>>> hnap
   };
   return cases;
 }
