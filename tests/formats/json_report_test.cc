@@ -17,27 +17,27 @@ struct JsonCase {
 TEST(JsonReportTest, RendersEachKindOfRun) {
   const JsonCase cases[] = {
       {"both pages read", record_cases::Fresh(),
-       R"j({"family":null,"upstream":{"read":true,"source":"page","age_seconds":0,"tx_dbmv":44.7,"error":null,"channels":[]},)j"
+       R"j({"family":null,"login":null,"certificate":null,"upstream":{"read":true,"source":"page","age_seconds":0,"tx_dbmv":44.7,"error":null,"channels":[]},)j"
        R"j("downstream":{"read":true,"source":"page","age_seconds":0,"rx_dbmv":-2.3,)j"
        R"j("mer_db":38.6,"error":null,"channels":[]}})j"},
       {"downstream bridged from the store", record_cases::Stored(),
-       R"j({"family":null,"upstream":{"read":true,"source":"page","age_seconds":0,"tx_dbmv":44.7,"error":null,"channels":[]},)j"
+       R"j({"family":null,"login":null,"certificate":null,"upstream":{"read":true,"source":"page","age_seconds":0,"tx_dbmv":44.7,"error":null,"channels":[]},)j"
        R"j("downstream":{"read":false,"source":"stored","age_seconds":184.25,"rx_dbmv":-2.3,)j"
        R"j("mer_db":38.6,"error":"no readings in the page (HTTP 500)","channels":[]}})j"},
       {"no connection, stale store", record_cases::FailedConnection(),
-       R"j({"family":null,"upstream":{"read":false,"source":"none","age_seconds":null,"tx_dbmv":null,)j"
+       R"j({"family":null,"login":null,"certificate":null,"upstream":{"read":false,"source":"none","age_seconds":null,"tx_dbmv":null,)j"
        R"j("error":"no response: Failed to connect to 127.0.0.1 port 8080 after 0 ms: )j"
        R"j(Couldn't connect to server","channels":[]},)j"
        R"j("downstream":{"read":false,"source":"none","age_seconds":null,"rx_dbmv":null,)j"
        R"j("mer_db":null,"error":"no response: Failed to connect to 127.0.0.1 port 8080 )j"
        R"j(after 0 ms: Couldn't connect to server","channels":[]}})j"},
       {"error pages, nothing taken", record_cases::NoReadings(),
-       R"j({"family":null,"upstream":{"read":false,"source":"none","age_seconds":null,"tx_dbmv":null,)j"
+       R"j({"family":null,"login":null,"certificate":null,"upstream":{"read":false,"source":"none","age_seconds":null,"tx_dbmv":null,)j"
        R"j("error":"no readings in the page (HTTP 404)","channels":[]},)j"
        R"j("downstream":{"read":false,"source":"none","age_seconds":null,"rx_dbmv":null,)j"
        R"j("mer_db":null,"error":"no readings in the page (HTTP 404)","channels":[]}})j"},
       {"cut downstream: levels without MER", record_cases::CutDownstream(),
-       R"j({"family":null,"upstream":{"read":true,"source":"page","age_seconds":0,"tx_dbmv":44.7,"error":null,"channels":[]},)j"
+       R"j({"family":null,"login":null,"certificate":null,"upstream":{"read":true,"source":"page","age_seconds":0,"tx_dbmv":44.7,"error":null,"channels":[]},)j"
        R"j("downstream":{"read":false,"source":"page","age_seconds":0,"rx_dbmv":-2.3,)j"
        R"j("mer_db":null,"error":"no readings in the page (HTTP 200, transfer closed with )j"
        R"j(9000 bytes remaining to read)","channels":[]}})j"},
