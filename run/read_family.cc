@@ -88,7 +88,9 @@ void ReadBehindLogin(Fetcher& fetcher, const Family& family, const BasicLogin* l
   }
   ModemSession session(fetcher, origin, access.pinned_certificate, DataDeadline(deadline),
                        deadline);
+  session.set_login_hint(access.login_hint);
   LoginReading got = page_login.read(session, *login);
+  reading.login_hint = got.learnt;
   reading.login_requests = session.requests();
   reading.certificate = session.certificate();
   reading.login_detail = got.detail;

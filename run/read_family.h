@@ -23,6 +23,8 @@ struct LoginAccess {
   // HTTPS: the certificate the modem must present (the pin, or the one the
   // user accepted); empty on first use.
   std::string pinned_certificate;
+  // What an earlier run learnt of the login (LoginReading::learnt).
+  std::string login_hint = {};
 };
 
 struct FamilyReading {
@@ -57,6 +59,8 @@ struct FamilyReading {
   std::string origin;
   std::string login_detail;
   bool logged_out = false;
+  // What this run learnt of the login, to keep (LoginReading::learnt).
+  std::string login_hint;
   // For kLoginRefused, kLockedOut and kCertificateRefused: what stopped the
   // read, and what to do, for people.
   std::string login_problem;

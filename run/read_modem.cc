@@ -249,13 +249,23 @@ class CertificateKeeper {
 // Reads |family| with what the store knows of its login, and notes the
 // certificates its requests saw.
 FamilyReading ReadKnownFamily(const RunContext& context, const Family& family,
-                              const std::string& origin, const std::vector<FetchedPage>& seen,
+                              const RememberedFamily& remembered,
+                              const std::vector<FetchedPage>& seen,
                               CertificateKeeper& certificates) {
-  const LoginAccess access{origin, certificates.pinned()};
+  const LoginAccess access{remembered.origin, certificates.pinned(), remembered.login_hint};
   FamilyReading reading = ReadFamily(context.fetcher, context.modem_host, family, context.login,
                                      context.downstream_deadline, seen, access);
   for (const SessionRequest& request : reading.login_requests) certificates.Saw(request.fetch);
   return reading;
+}
+
+// Remembers |family| with where its login answered and, from a login that
+// worked, what it learnt; a refused login forgets that, so that the next run
+// learns it afresh (a firmware update may have changed it).
+void RememberLogin(const RunContext& context, const Family& family, const FamilyReading& reading) {
+  const bool worked = reading.outcome == FamilyReading::Outcome::kRead;
+  RememberFamily(context.registry, std::string(family.name), context.modem_host, reading.origin,
+                 worked ? reading.login_hint : "");
 }
 
 // Finds the family when the built-in pages are not there: over plain HTTP
@@ -302,12 +312,10 @@ void ReadPages(const RunContext& context, RunRecord& record, BridgePoints& point
       return;
     }
     // Where its login answered before, when it is the family remembered.
-    const std::string origin = chosen == FindFamily(remembered.family) ? remembered.origin : "";
-    FamilyReading reading = ReadKnownFamily(context, *chosen, origin, {}, certificates);
-    if (reading.behind_login) {
-      RememberFamily(context.registry, std::string(chosen->name), context.modem_host,
-                     reading.origin);
-    }
+    const bool same = chosen == FindFamily(remembered.family);
+    FamilyReading reading =
+        ReadKnownFamily(context, *chosen, same ? remembered : RememberedFamily(), {}, certificates);
+    if (reading.behind_login) RememberLogin(context, *chosen, reading);
     TakeFamilyReading(reading, record, points);
     return;
   }
@@ -322,7 +330,10 @@ void ReadPages(const RunContext& context, RunRecord& record, BridgePoints& point
   const Family* remembered_family = FindFamily(remembered.family);
   if (remembered_family != nullptr) {
     FamilyReading reading =
-        ReadKnownFamily(context, *remembered_family, remembered.origin, {}, certificates);
+        ReadKnownFamily(context, *remembered_family, remembered, {}, certificates);
+    if (reading.behind_login && reading.login_hint != remembered.login_hint) {
+      RememberLogin(context, *remembered_family, reading);
+    }
     if (reading.outcome != FamilyReading::Outcome::kNotItsPage) {
       family.name = std::string(remembered_family->name);
       family.source = FamilyRecord::Source::kRemembered;
@@ -353,9 +364,12 @@ void ReadPages(const RunContext& context, RunRecord& record, BridgePoints& point
   family.name = std::string(detection.family->name);
   family.source = FamilyRecord::Source::kDetected;
   FamilyReading reading =
-      ReadKnownFamily(context, *detection.family, "", detection.pages, certificates);
-  RememberFamily(context.registry, std::string(detection.family->name), context.modem_host,
-                 reading.behind_login ? reading.origin : "");
+      ReadKnownFamily(context, *detection.family, RememberedFamily(), detection.pages, certificates);
+  if (reading.behind_login) {
+    RememberLogin(context, *detection.family, reading);
+  } else {
+    RememberFamily(context.registry, std::string(detection.family->name), context.modem_host);
+  }
   TakeFamilyReading(reading, record, points);
 }
 

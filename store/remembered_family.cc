@@ -18,8 +18,10 @@
 //       38   300  modem address, zero-padded
 //      338     2  origin length (0: plain HTTP at the modem address)
 //      340   300  origin, zero-padded
+//      640     1  login hint length (0: none)
+//      641    31  login hint, zero-padded
 //
-// 640 bytes: one value has exactly one stored form. Version 1 was the first
+// 672 bytes: one value has exactly one stored form. Version 1 was the first
 // 338 bytes alone, and still reads.
 
 namespace {
@@ -33,7 +35,10 @@ constexpr std::size_t kHostAt = kHostLengthAt + 2;
 constexpr std::size_t kFirstStoredSize = kHostAt + kMaxRememberedHost;
 constexpr std::size_t kOriginLengthAt = kFirstStoredSize;
 constexpr std::size_t kOriginAt = kOriginLengthAt + 2;
-constexpr std::size_t kStoredSize = kOriginAt + kMaxRememberedHost;
+constexpr std::size_t kHintLengthAt = kOriginAt + kMaxRememberedHost;
+constexpr std::size_t kHintAt = kHintLengthAt + 1;
+constexpr std::size_t kMaxHint = 31;
+constexpr std::size_t kStoredSize = kHintAt + kMaxHint;
 
 static_assert(kStoredSize <= 4096, "the file store refuses values above 4096 bytes");
 
@@ -42,13 +47,28 @@ bool IsFamilyNameByte(unsigned char c) {
   return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
 }
 
+// A login hint is lower-case words.
+bool IsHintByte(unsigned char c) { return IsFamilyNameByte(c) || c == ' '; }
+
+// An optional name: length 0 with an all-zero room, or a name.
+template <typename IsAllowed>
+bool ReadOptionalName(const std::vector<unsigned char>& bytes, std::size_t at, std::size_t length,
+                      std::size_t room, IsAllowed is_allowed, std::string& name) {
+  if (length == 0) {
+    return std::all_of(bytes.begin() + at, bytes.begin() + at + room,
+                       [](unsigned char c) { return c == 0; });
+  }
+  return ReadName(bytes, at, length, room, is_allowed, name);
+}
+
 }  // namespace
 
 std::vector<unsigned char> EncodeRememberedFamily(const RememberedFamily& remembered) {
   if (!IsKeepable(remembered.family, kMaxRememberedFamilyName, IsFamilyNameByte) ||
       !IsKeepable(remembered.modem_host, kMaxRememberedHost, IsHostByte) ||
       (!remembered.origin.empty() &&
-       !IsKeepable(remembered.origin, kMaxRememberedHost, IsOriginByte))) {
+       !IsKeepable(remembered.origin, kMaxRememberedHost, IsOriginByte)) ||
+      (!remembered.login_hint.empty() && !IsKeepable(remembered.login_hint, kMaxHint, IsHintByte))) {
     return {};
   }
   std::vector<unsigned char> bytes(kStoredSize, 0);
@@ -60,6 +80,8 @@ std::vector<unsigned char> EncodeRememberedFamily(const RememberedFamily& rememb
   std::copy(remembered.modem_host.begin(), remembered.modem_host.end(), bytes.begin() + kHostAt);
   PutLength(bytes, kOriginLengthAt, remembered.origin.size());
   std::copy(remembered.origin.begin(), remembered.origin.end(), bytes.begin() + kOriginAt);
+  bytes[kHintLengthAt] = static_cast<unsigned char>(remembered.login_hint.size());
+  std::copy(remembered.login_hint.begin(), remembered.login_hint.end(), bytes.begin() + kHintAt);
   return bytes;
 }
 
@@ -76,15 +98,12 @@ bool DecodeRememberedFamily(const std::vector<unsigned char>& bytes, RememberedF
                 decoded.modem_host)) {
     return false;
   }
-  if (!first_form) {
-    const std::size_t origin_length = LengthAt(bytes, kOriginLengthAt);
-    const bool no_origin =
-        origin_length == 0 &&
-        std::all_of(bytes.begin() + kOriginAt, bytes.end(), [](unsigned char c) { return c == 0; });
-    if (!no_origin && !ReadName(bytes, kOriginAt, origin_length, kMaxRememberedHost, IsOriginByte,
-                                decoded.origin)) {
-      return false;
-    }
+  if (!first_form &&
+      (!ReadOptionalName(bytes, kOriginAt, LengthAt(bytes, kOriginLengthAt), kMaxRememberedHost,
+                         IsOriginByte, decoded.origin) ||
+       !ReadOptionalName(bytes, kHintAt, bytes[kHintLengthAt], kMaxHint, IsHintByte,
+                         decoded.login_hint))) {
+    return false;
   }
   remembered = std::move(decoded);
   return true;
@@ -138,8 +157,8 @@ std::string RecallFamily(Registry& registry, const std::string& modem_host) {
 }
 
 void RememberFamily(Registry& registry, const std::string& family, const std::string& modem_host,
-                    const std::string& origin) {
+                    const std::string& origin, const std::string& login_hint) {
   TRegistryFamily stored(registry);
-  stored.Value = {family, modem_host, origin};
+  stored.Value = {family, modem_host, origin, login_hint};
   stored.Save();
 }

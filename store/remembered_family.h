@@ -19,6 +19,9 @@ struct RememberedFamily {
   // Where the family's pages answered when not at "http://" + modem_host:
   // "https://host[:port]" for a modem that speaks only HTTPS; else empty.
   std::string origin = {};
+  // What a run learnt of the modem's login that spares later runs some
+  // requests ("mb86xx md5"): lower-case words; empty when nothing.
+  std::string login_hint = {};
 };
 
 // The stored form: a fixed number of bytes. Empty when a name is too long
@@ -40,4 +43,4 @@ std::string RecallFamily(Registry& registry, const std::string& modem_host);
 // creating the key when missing. A failed write is absorbed: the next run
 // detects again.
 void RememberFamily(Registry& registry, const std::string& family, const std::string& modem_host,
-                    const std::string& origin = {});
+                    const std::string& origin = {}, const std::string& login_hint = {});

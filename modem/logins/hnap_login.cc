@@ -190,6 +190,11 @@ LoginReading ReadOverHnap(ModemSession& session, const BasicLogin& login, const 
   if (failure) return *std::move(failure);
   const HnapChannelActions& actions = ChannelActionsOf(*modem.models);
   HnapCaller caller(session, *modem.hmac, clock);
+  // Whatever happens next, a later run need not ask again.
+  const auto learnt = [&](LoginReading reading) {
+    reading.learnt = HnapHint(modem);
+    return reading;
+  };
 
   // Step 1: the challenge, under the pre-login key.
   ByteBuffer challenge_body;
@@ -197,16 +202,16 @@ LoginReading ReadOverHnap(ModemSession& session, const BasicLogin& login, const 
       caller.Call("Login", HnapChallengeRequestBody(login.user), kHnapPreLoginKey, challenge_body);
   const std::optional<HnapResponse> challenge =
       LoginResponse(challenge_fetch, challenge_body, "the login's challenge request", failure);
-  if (!challenge) return *std::move(failure);
+  if (!challenge) return learnt(*std::move(failure));
   if (const std::string* result = challenge->Field("LoginResult")) {
-    if (auto refusal = Refusal(*result)) return *std::move(refusal);
+    if (auto refusal = Refusal(*result)) return learnt(*std::move(refusal));
   }
   const std::string* challenge_text = challenge->Field("Challenge");
   const std::string* public_key = challenge->Field("PublicKey");
   const std::string* uid = challenge->Field("Cookie");
   if (challenge_text == nullptr || public_key == nullptr || uid == nullptr) {
-    return ReadingOf(Outcome::kUnexpected,
-                     "the login's challenge reply lacks its Challenge, PublicKey or Cookie");
+    return learnt(ReadingOf(Outcome::kUnexpected,
+                     "the login's challenge reply lacks its Challenge, PublicKey or Cookie"));
   }
 
   // Step 2: the login, signed with the key it derives.
@@ -222,7 +227,7 @@ LoginReading ReadOverHnap(ModemSession& session, const BasicLogin& login, const 
   if (!logged_in) {
     reading = *std::move(failure);
   } else if (const std::string* result = logged_in->Field("LoginResult")) {
-    if (auto refusal = Refusal(*result)) return *std::move(refusal);
+    if (auto refusal = Refusal(*result)) return learnt(*std::move(refusal));
     ByteBuffer data_body;
     const FetchResult data_fetch =
         caller.Call("GetMultipleHNAPs",
@@ -245,7 +250,7 @@ LoginReading ReadOverHnap(ModemSession& session, const BasicLogin& login, const 
         caller.Call("Logout", HnapLogoutBody(), keys.private_key, logout_body);
     reading.logged_out = logout.responded;
   }
-  return reading;
+  return learnt(std::move(reading));
 }
 
 bool IsHnapLoginPage(std::string_view, const HtmlPage& page, std::string_view body) {
@@ -255,9 +260,34 @@ bool IsHnapLoginPage(std::string_view, const HtmlPage& page, std::string_view bo
 namespace {
 
 LoginReading ReadHnap(ModemSession& session, const BasicLogin& login) {
-  return ReadOverHnap(session, login, {}, SystemUnixMilliseconds);
+  return ReadOverHnap(session, login, ParseHnapHint(session.login_hint()), SystemUnixMilliseconds);
 }
 
+constexpr std::string_view kMb86xxWord = "mb86xx";
+constexpr std::string_view kS3xWord = "s3x";
+constexpr std::string_view kMd5Word = "md5";
+constexpr std::string_view kSha256Word = "sha256";
+
 }  // namespace
+
+std::string HnapHint(const HnapModem& modem) {
+  if (!modem.models || !modem.hmac) return std::string();
+  return std::string(*modem.models == HnapModels::kMb86xx ? kMb86xxWord : kS3xWord) + " " +
+         std::string(*modem.hmac == HnapHmac::kMd5 ? kMd5Word : kSha256Word);
+}
+
+HnapModem ParseHnapHint(std::string_view hint) {
+  HnapModem modem;
+  const std::size_t space = hint.find(' ');
+  if (space == std::string_view::npos) return modem;
+  const std::string_view models = hint.substr(0, space);
+  const std::string_view hmac = hint.substr(space + 1);
+  const bool known_models = models == kMb86xxWord || models == kS3xWord;
+  const bool known_hmac = hmac == kMd5Word || hmac == kSha256Word;
+  if (!known_models || !known_hmac) return modem;
+  modem.models = models == kMb86xxWord ? HnapModels::kMb86xx : HnapModels::kS3x;
+  modem.hmac = hmac == kMd5Word ? HnapHmac::kMd5 : HnapHmac::kSha256;
+  return modem;
+}
 
 const PageLogin kHnapLogin = {"hnap", true, kLoginPagePath, IsHnapLoginPage, ReadHnap};

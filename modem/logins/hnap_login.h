@@ -24,9 +24,16 @@ struct HnapModem {
 using UnixMillisecondsClock = std::uint64_t (*)();
 std::uint64_t SystemUnixMilliseconds();
 
-// One run's exchange. |reading.bodies| holds the data call's JSON reply.
+// One run's exchange. |reading.bodies| holds the data call's JSON reply;
+// |reading.learnt| what it knows of the modem once it logged in (HnapHint).
 LoginReading ReadOverHnap(ModemSession& session, const BasicLogin& login, const HnapModem& known,
                           UnixMillisecondsClock clock);
+
+// |modem| in a few words for the store ("mb86xx md5", "s3x sha256"); empty
+// when either part is unknown. ParseHnapHint reads them back, and reads
+// anything else as nothing known.
+std::string HnapHint(const HnapModem& modem);
+HnapModem ParseHnapHint(std::string_view hint);
 
 // Whether |body| is an HNAP modem's login page (any path).
 bool IsHnapLoginPage(std::string_view path, const HtmlPage& page, std::string_view body);

@@ -29,6 +29,11 @@ class ModemSession {
   // From here on requests may use the time kept for the logout.
   void StartLogout() { deadline_ = logout_deadline_; }
 
+  // What an earlier run learnt of this modem's login (LoginReading::learnt);
+  // empty when nothing.
+  void set_login_hint(std::string hint) { login_hint_ = std::move(hint); }
+  const std::string& login_hint() const { return login_hint_; }
+
   // GET |path| (with its query) at the origin. Redirects are not followed.
   FetchResult Get(std::string_view path, ByteBuffer& body,
                   std::vector<std::pair<std::string, std::string>> headers = {});
@@ -64,4 +69,5 @@ class ModemSession {
   std::vector<SessionRequest> requests_;
   std::string certificate_;
   bool certificate_refused_ = false;
+  std::string login_hint_;
 };

@@ -28,6 +28,11 @@ struct LoginReading {
   std::vector<std::string> bodies;
   // A logout was sent (where the login has one), and what it got.
   bool logged_out = false;
+  // What this run learnt of the modem's login that spares a later run some
+  // requests (HNAP: the model set and the HMAC), in a few plain words; kept
+  // with the remembered family and given back through
+  // ModemSession::login_hint. Never anything derived from the password.
+  std::string learnt;
 };
 
 struct PageLogin {

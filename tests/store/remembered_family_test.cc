@@ -19,7 +19,8 @@ constexpr std::size_t kHostAt = 38;
 constexpr std::size_t kFirstStoredSize = 338;
 constexpr std::size_t kOriginLengthAt = 338;
 constexpr std::size_t kOriginAt = 340;
-constexpr std::size_t kStoredSize = 640;
+constexpr std::size_t kHintAt = 641;
+constexpr std::size_t kStoredSize = 672;
 
 TEST(RememberedFamilyTest, RoundTripsThroughTheStoredForm) {
   const RememberedFamily cases[] = {
@@ -29,6 +30,7 @@ TEST(RememberedFamilyTest, RoundTripsThroughTheStoredForm) {
       {std::string(kMaxRememberedFamilyName, 'a'), std::string(kMaxRememberedHost, 'h')},
       {"mb8611", "192.168.100.1", "https://192.168.100.1"},
       {"sb8200", "127.0.0.1:8080", "https://127.0.0.1:8443"},
+      {"mb8611", "127.0.0.1:8080", "https://127.0.0.1:8443", "s3x sha256"},
   };
   for (const RememberedFamily& c : cases) {
     SCOPED_TRACE(c.family + " " + c.modem_host);
@@ -39,6 +41,7 @@ TEST(RememberedFamilyTest, RoundTripsThroughTheStoredForm) {
     EXPECT_EQ(decoded.family, c.family);
     EXPECT_EQ(decoded.modem_host, c.modem_host);
     EXPECT_EQ(decoded.origin, c.origin);
+    EXPECT_EQ(decoded.login_hint, c.login_hint);
   }
 }
 
@@ -93,7 +96,9 @@ TEST(RememberedFamilyTest, RefusesBytesThisProgramDidNotWrite) {
       {"a slash in the address", kHostAt + 3, '/'},
       {"a pad byte set after the address", kFirstStoredSize - 1, '1'},
       {"an origin length without an origin", kOriginLengthAt, 5},
-      {"a pad byte set after the origin", kStoredSize - 1, '1'},
+      {"a pad byte set after the origin", kHintAt - 1, '1'},
+      {"a pad byte set after the hint", kStoredSize - 1, 'a'},
+      {"upper case in a hint", kHintAt, 'A'},
       {"a space in the origin", kOriginAt, ' '},
   };
   for (const auto& c : cases) {
