@@ -1,6 +1,7 @@
 #include "modem/families/cm820b.h"
 
 #include "modem/families/row_tables.h"
+#include "modem/logins/cm3500b_login.h"
 
 namespace {
 
@@ -48,4 +49,6 @@ std::optional<FamilyPages> Read(const std::vector<std::string_view>& bodies) {
 
 }  // namespace
 
-Family Cm820bFamily() { return {"cm820b", {"CM820B", "TM1602A"}, {kPath}, false, IsItsPage, Read}; }
+Family Cm820bFamily() {
+  return {"cm820b", {"CM820B", "TM1602A"}, {kPath}, false, IsItsPage, Read, &Cm3500bLogin()};
+}
