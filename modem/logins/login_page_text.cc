@@ -182,10 +182,6 @@ bool EndsWithIgnoringCase(std::string_view text, std::string_view end) {
          EqualsIgnoringAsciiCase(text.substr(text.size() - end.size()), end);
 }
 
-bool ContainsIgnoringCase(std::string_view text, std::string_view part) {
-  return FindIgnoringCase(text, part, 0) != std::string_view::npos;
-}
-
 bool IsSameOriginPath(std::string_view action) {
   if (action.size() < 1 || action[0] != '/') return false;
   if (action.size() >= 2 && (action[1] == '/' || action[1] == '\\')) return false;

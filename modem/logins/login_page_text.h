@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "modem/families/cell_values.h"  // ContainsIgnoringCase
+
 struct HtmlForm {
   // Attribute values as written, with &amp; and the like decoded.
   std::string name;
@@ -30,9 +32,6 @@ bool HasFormPostingTo(std::string_view body, std::string_view action_end, std::s
 
 // Whether |text| ends with |end|, ASCII letters compared without their case.
 bool EndsWithIgnoringCase(std::string_view text, std::string_view end);
-
-// Whether |text| holds |part|, ASCII letters compared without their case.
-bool ContainsIgnoringCase(std::string_view text, std::string_view part);
 
 // Whether |action| is a path at the page's own origin: "/goform/Login?id=5",
 // never "//host/...", "http://..." or text with blanks or backslashes.
