@@ -7,6 +7,9 @@
 namespace {
 
 constexpr std::string_view kPath = "/DocsisStatus.htm";
+// Each list is taken from its own function only: the CM2000's page has a
+// cable diagnostics function assigning a list of another shape to the same
+// variable.
 constexpr std::string_view kListVariable = "tagValueList";
 constexpr std::string_view kDownstreamFunction = "InitDsTableTagValue";
 
@@ -66,5 +69,6 @@ std::optional<FamilyPages> Read(const std::vector<std::string_view>& bodies) {
 }  // namespace
 
 Family C3700Family() {
-  return {"c3700", {"C3700", "C7000v2", "CM1200"}, {kPath}, true, IsItsPage, Read, &Cm2000Login()};
+  return {"c3700",       {"C3700", "C7000v2", "CM1200", "CM2000"}, {kPath}, true, IsItsPage, Read,
+          &Cm2000Login()};
 }

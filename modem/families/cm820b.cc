@@ -23,11 +23,41 @@ bool IsItsPage(std::string_view, const HtmlPage& page, std::string_view) {
          StartsWithIgnoringCase(downstream->rows[1][0], "Downstream ");
 }
 
+// The CM3500B's DOCSIS 3.1 tables, one per direction, each headed "FFT Type"
+// and holding no channel id, lock or counter. A row is known by its label
+// ("Downstream 1", "Upstream 0": the QAM tables use the same labels, hence
+// the header first), its cells by position: an upstream row has two cells
+// more than its header (the first and last active subcarrier's index).
+void ReadWideChannelTables(const HtmlPage& page, FamilyPages& pages) {
+  // The lower edge of the active band stands for the channel's frequency.
+  DownstreamLayout ofdm;
+  ofdm.default_kind = ChannelKind::kOfdm;
+  ofdm.bare_frequency_unit = kMegahertz;
+  ofdm.frequency = 4;
+  ofdm.snr = 8;  // the data subcarriers' MER, after the pilots' and the PLC's
+  UpstreamLayout ofdma;
+  ofdma.default_kind = ChannelKind::kOfdma;
+  ofdma.bare_frequency_unit = kMegahertz;
+  ofdma.frequency = 6;
+  ofdma.level = 8;
+  constexpr std::size_t kCells = 9;
+  for (const HtmlTable& table : page.tables) {
+    if (table.rows.empty() || !FindColumn(table.rows[0], "FFT Type")) continue;
+    for (const HtmlRow& row : table.rows) {
+      if (row.size() < kCells) continue;
+      if (StartsWithIgnoringCase(row[0], "Downstream ")) AddRow(pages.downstream, row, ofdm);
+      if (StartsWithIgnoringCase(row[0], "Upstream ")) AddRow(pages.upstream, row, ofdma);
+    }
+  }
+}
+
 std::optional<FamilyPages> Read(const std::vector<std::string_view>& bodies) {
   const HtmlPage page = FirstPage(bodies);
   using Ds = DownstreamLayout;
   using Us = UpstreamLayout;
-  // No lock column: the tables list the channels the modem acquired.
+  // No lock column: the tables list the channels the modem acquired. The
+  // CM3500B heads its tables "Downstream QAM" and "Upstream QAM"; the
+  // headers are the same.
   RowTables tables = {FindTableWithHeader(page, "DCID"),
                       {{"DCID", &Ds::channel_id},
                        {"Freq", &Ds::frequency},
@@ -44,11 +74,14 @@ std::optional<FamilyPages> Read(const std::vector<std::string_view>& bodies) {
                        {"Modulation", &Us::modulation}}};
   tables.downstream_layout.bare_frequency_unit = kMegahertz;
   tables.upstream_layout.bare_frequency_unit = kMegahertz;
-  return ReadRowTables(tables);
+  std::optional<FamilyPages> pages = ReadRowTables(tables);
+  if (pages) ReadWideChannelTables(page, *pages);
+  return pages;
 }
 
 }  // namespace
 
 Family Cm820bFamily() {
-  return {"cm820b", {"CM820B", "TM1602A"}, {kPath}, false, IsItsPage, Read, &Cm3500bLogin()};
+  return {"cm820b",       {"CM820B", "TM1602A", "CM3500B"}, {kPath}, false, IsItsPage, Read,
+          &Cm3500bLogin()};
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -141,9 +142,91 @@ const std::vector<FamilyCase>& FamilyCases() {
         {kOfdma, 41, 19725000, true, "3 ,4 ,11 ,12", 44.5f}},
        2,
        2},
+      {"mb7621",
+       "mb7621/MotoConnection.asp",
+       // Frequencies in bare MHz; the totals row and the unused upstream
+       // slots are no channels.
+       {{kScQam, 7, 591000000, true, "QAM256", 1.2f, 40.8f, 12u, 0u},
+        {kScQam, 1, 555000000, true, "QAM256", 0.5f, 41.4f, 3u, 0u},
+        {kScQam, 2, 561000000, true, "QAM256", -4.3f, 38.9f, 152u, 7u},
+        {kScQam, 3, 567000000, true, "QAM256", 0.0f, 40.1f, 0u, 0u},
+        {kScQam, 4, 573000000, true, "QAM256", -0.8f, 40.3f, 23u, 2u},
+        {kScQam, 5, 579000000, true, "QAM256", 2.1f, 41.0f, 10u, 1u},
+        {kScQam, 6, 585000000, true, "QAM256", 1.9f, 40.9f, 306u, 5u},
+        {kScQam, 8, 597000000, true, "QAM256", 0.7f, 40.6f, 0u, 0u}},
+       {{kScQam, 1, 24000000, true, no, 36.2f},
+        {kScQam, 2, 30400000, true, no, 37.0f},
+        {kScQam, 3, 36800000, true, no, 37.5f},
+        {kScQam, 4, 17600000, true, no, 35.8f}},
+       8,
+       4},
+      // The login builds' data pages, read by the readers of their layouts.
+      {"sb8200",
+       "sb8200-token/cmconnectionstatus.html",
+       // Two OFDM rows reporting one shared counter, each kept as it is.
+       {{kScQam, 21, 435000000, true, "QAM256", 6.2f, 43.3f, 5u, 0u},
+        {kScQam, 22, 441000000, true, "QAM256", 5.9f, 43.1f, k2To32 + 3, 2u},
+        {kScQam, 24, 453000000, true, "QAM256", -0.4f, 42.8f, 0u, 0u},
+        {kOfdm, 159, 722000000, true, "Other", 0.0f, 41.5f, 3812345695u, 17u},
+        {kOfdm, 160, 818000000, true, "Other", 2.6f, 40.7f, 3812345695u, 17u}},
+       {{kScQam, 3, 30600000, true, no, 41.0f},
+        {kScQam, 4, 36600000, true, no, 42.5f},
+        {kOfdma, 41, 39800000, true, no, 36.2f}},
+       3,
+       2},
+      {"sb6190",
+       "sb6190-nonce/cgi-bin/status",
+       {{kScQam, 1, 669000000, true, "256QAM", 2.4f, 40.37f, 127u, 4u},
+        {kScQam, 2, 675000000, true, "256QAM", -0.6f, 39.95f, 6000000000u, 0u},
+        {kScQam, 3, 681250000, true, "256QAM", 1.1f, 40.02f, 0u, 0u},
+        {kScQam, 14, 747000000, false, no, no, no, no, no}},
+       {{kScQam, 1, 25700000, true, no, 44.5f},
+        {kScQam, 2, 19300000, true, no, 45.25f},
+        {kScQam, 3, 32300000, false, no, no}},
+       3,
+       2},
+      {"cm820b",
+       "cm3500b/cgi-bin/status_cgi",
+       // The QAM tables, then the OFDM and OFDMA rows: no id, lock, counter
+       // or (downstream) level; the lower band edge as the frequency, the
+       // data subcarriers' MER, the upstream level from the ninth cell.
+       {{kScQam, 9, 555000000, no, "256QAM", 1.7f, 40.37f, 112u, 0u},
+        {kScQam, 10, 561000000, no, "256QAM", 1.45f, 40.18f, k2To32 + 6, 3u},
+        {kScQam, 11, 567000000, no, "256QAM", -0.25f, 39.96f, 0u, 0u},
+        {kOfdm, no, 702000000, no, no, no, 41.0f, no, no},
+        {kOfdm, no, 846000000, no, no, no, 40.0f, no, no}},
+       {{kScQam, 1, 16400000, no, "64QAM", 44.25f},
+        {kScQam, 2, 22800000, no, "64QAM", 44.5f},
+        {kOfdma, no, 29800000, no, no, 45.0f}},
+       3,
+       2},
+      {"c3700",
+       "cm2000/DocsisStatus.htm",
+       // Units on the locked upstream records only; the empty slots (a bare
+       // frequency 0 upstream) are no channels; the diagnostics list is not
+       // read.
+       {{kScQam, 17, 507000000, true, "QAM256", 2.9f, 46.3f, 12u, 0u},
+        {kScQam, 18, 513000000, true, "QAM256", 3.0f, 44.0f, k2To32 + 11, 6u},
+        {kScQam, 19, 519000000, true, "QAM256", -6.1f, 40.1f, 0u, 0u},
+        {kScQam, 20, 525000000, false, no, no, no, no, no},
+        {kOfdm, 193, 690000000, true, "0 ,1 ,2 ,3", 8.4f, 42.1f, 1290u, 56u}},
+       {{kScQam, 1, 17800000, true, no, 37.5f},
+        {kScQam, 2, 24200000, true, no, 38.25f},
+        {kScQam, 3, 30600000, true, no, 39.0f},
+        {kOfdma, 41, 36600000, true, "0 ,1 ,3", 40.75f}},
+       3,
+       3},
   };
   return cases;
 }
+
+// Pages a modem answers instead of its data page (login, logout, a redirect
+// by script): no family takes one for its data.
+const char* const kNotDataPages[] = {
+    "mb7621/login.asp",        "mb7621/logout.asp",  "sb8200-token/login.html",
+    "sb6190-nonce/login.html", "cm3500b/login.html", "cm2000/redirect.html",
+    "cm2000/Login.htm",        "cm2000/Logout.htm",
+};
 
 void ExpectChannels(const ChannelTable<DownstreamChannel>& table,
                     const std::vector<ExpectedDownstream>& expected) {
@@ -184,9 +267,13 @@ void ExpectChannels(const ChannelTable<UpstreamChannel>& table,
 }
 
 TEST(FamiliesTest, EachFamilyReadsItsPageIntoChannels) {
-  ASSERT_EQ(FamilyCases().size(), AllFamilies().size());
+  for (const Family& family : AllFamilies()) {
+    SCOPED_TRACE(family.name);
+    EXPECT_TRUE(std::any_of(FamilyCases().begin(), FamilyCases().end(),
+                            [&](const FamilyCase& c) { return family.name == c.family; }));
+  }
   for (const FamilyCase& c : FamilyCases()) {
-    SCOPED_TRACE(c.family);
+    SCOPED_TRACE(c.page);
     const Family* family = FindFamily(c.family);
     ASSERT_NE(family, nullptr);
     const std::string_view body = PageBody(c.page);
@@ -208,9 +295,22 @@ TEST(FamiliesTest, FingerprintsTellEveryPageApart) {
     const std::string_view body = PageBody(page_case.page);
     const HtmlPage page = ReadHtmlTables(body);
     for (const Family& family : AllFamilies()) {
-      SCOPED_TRACE(std::string(family.name) + " on the page of " + page_case.family);
+      SCOPED_TRACE(std::string(family.name) + " on " + page_case.page);
       EXPECT_EQ(family.is_its_page(family.paths.front(), page, body),
                 family.name == page_case.family);
+    }
+  }
+}
+
+TEST(FamiliesTest, NoFamilyTakesALoginPageForItsData) {
+  for (const char* name : kNotDataPages) {
+    const std::string_view body = PageBody(name);
+    ASSERT_FALSE(body.empty()) << name;
+    const HtmlPage page = ReadHtmlTables(body);
+    for (const Family& family : AllFamilies()) {
+      SCOPED_TRACE(std::string(family.name) + " on " + name);
+      EXPECT_FALSE(family.is_its_page(family.paths.front(), page, body));
+      EXPECT_FALSE(family.read({body}).has_value());
     }
   }
 }
@@ -236,9 +336,10 @@ TEST(FamiliesTest, FindsFamiliesByNameOrModelInAnyCase) {
     const char* name;
     const char* family;  // nullptr: unknown
   } const cases[] = {
-      {"sb8200", "sb8200"}, {"SB8200", "sb8200"}, {"TM1602A", "cm820b"}, {"tc4400am", "tc4400"},
-      {"C7000v2", "c3700"}, {"cm1200", "c3700"},  {"CM600", "cm600"},    {"sb6190", "sb6190"},
-      {"sb", nullptr},      {"", nullptr},        {"sb82000", nullptr},
+      {"sb8200", "sb8200"}, {"SB8200", "sb8200"},  {"TM1602A", "cm820b"}, {"tc4400am", "tc4400"},
+      {"C7000v2", "c3700"}, {"cm1200", "c3700"},   {"CM600", "cm600"},    {"sb6190", "sb6190"},
+      {"MB7621", "mb7621"}, {"cm3500b", "cm820b"}, {"CM2000", "c3700"},   {"sb", nullptr},
+      {"", nullptr},        {"sb82000", nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -277,6 +378,18 @@ TEST(FamiliesTest, PagesCutOffAtEveryByte) {
       if (const auto pages = own->read({cut})) {
         EXPECT_LE(pages->downstream.channels.size(), c.downstream.size());
         EXPECT_LE(pages->upstream.channels.size(), c.upstream.size());
+      }
+    }
+  }
+  for (const char* name : kNotDataPages) {
+    SCOPED_TRACE(name);
+    const std::string_view body = PageBody(name);
+    for (std::size_t size = 0; size <= body.size(); ++size) {
+      const std::string_view cut = body.substr(0, size);
+      const HtmlPage page = ReadHtmlTables(cut);
+      for (const Family& family : AllFamilies()) {
+        EXPECT_FALSE(family.is_its_page(family.paths.front(), page, cut));
+        EXPECT_FALSE(family.read({cut}).has_value());
       }
     }
   }
