@@ -69,6 +69,7 @@ std::optional<FamilyPages> Read(const std::vector<std::string_view>& bodies) {
 }  // namespace
 
 Family C3700Family() {
-  return {"c3700",       {"C3700", "C7000v2", "CM1200", "CM2000"}, {kPath}, true, IsItsPage, Read,
-          &Cm2000Login()};
+  Family family{"c3700", {"C3700", "C7000v2", "CM1200", "CM2000"}, {kPath}, true, IsItsPage, Read};
+  family.login = &Cm2000Login();
+  return family;
 }

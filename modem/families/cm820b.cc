@@ -82,6 +82,7 @@ std::optional<FamilyPages> Read(const std::vector<std::string_view>& bodies) {
 }  // namespace
 
 Family Cm820bFamily() {
-  return {"cm820b",       {"CM820B", "TM1602A", "CM3500B"}, {kPath}, false, IsItsPage, Read,
-          &Cm3500bLogin()};
+  Family family{"cm820b", {"CM820B", "TM1602A", "CM3500B"}, {kPath}, false, IsItsPage, Read};
+  family.login = &Cm3500bLogin();
+  return family;
 }

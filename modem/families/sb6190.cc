@@ -20,5 +20,7 @@ std::optional<FamilyPages> Read(const std::vector<std::string_view>& bodies) {
 }  // namespace
 
 Family Sb6190Family() {
-  return {"sb6190", {"SB6190"}, {kPath}, false, IsItsPage, Read, &Sb6190NonceLogin()};
+  Family family{"sb6190", {"SB6190"}, {kPath}, false, IsItsPage, Read};
+  family.login = &Sb6190NonceLogin();
+  return family;
 }

@@ -34,5 +34,7 @@ std::optional<FamilyPages> Read(const std::vector<std::string_view>& bodies) {
 }  // namespace
 
 Family Sb8200Family() {
-  return {"sb8200", {"SB8200"}, {kPath}, false, IsItsPage, Read, &Sb8200TokenLogin()};
+  Family family{"sb8200", {"SB8200"}, {kPath}, false, IsItsPage, Read};
+  family.login = &Sb8200TokenLogin();
+  return family;
 }
