@@ -65,9 +65,9 @@ TEST(ScriptAssignment, FindsTheFirstAssignment) {
 TEST(IsSameOriginPath, OnlyPathsAtTheModem) {
   EXPECT_TRUE(IsSameOriginPath("/goform/Login?id=1946023918"));
   EXPECT_TRUE(IsSameOriginPath("/"));
-  for (const char* action : {"", "goform/Login", "//evil.example/x", "/\\evil", "http://a/b",
-                             "https://127.0.0.1/goform/Login", "/a b", "/a\nb", "/a#b",
-                             "/caf\xc3\xa9"}) {
+  for (const char* action :
+       {"", "goform/Login", "//evil.example/x", "/\\evil", "http://a/b",
+        "https://127.0.0.1/goform/Login", "/a b", "/a\nb", "/a#b", "/caf\xc3\xa9"}) {
     EXPECT_FALSE(IsSameOriginPath(action)) << action;
   }
 }
