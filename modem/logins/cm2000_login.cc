@@ -24,10 +24,15 @@ const HtmlForm* LoginForm(const std::vector<HtmlForm>& forms) {
   for (const HtmlForm& form : forms) {
     if (EqualsIgnoringAsciiCase(form.name, "loginform")) return &form;
   }
+  // Other modems' forms have a loginPassword too, never with loginName.
   for (const HtmlForm& form : forms) {
+    bool name = false;
+    bool password = false;
     for (const std::string& input : form.input_names) {
-      if (input == "loginPassword") return &form;
+      name = name || input == "loginName";
+      password = password || input == "loginPassword";
     }
+    if (name && password) return &form;
   }
   return nullptr;
 }
