@@ -3,25 +3,32 @@
 #include <cstddef>
 
 #include "modem/ascii_text.h"
-#include "modem/logins/login_page_text.h"
 #include "modem/logins/login_steps.h"
 
 namespace {
 
 constexpr char kDataPath[] = "/cmconnectionstatus.html";
+// Build (b) only; needs no session.
+constexpr char kLogoutPath[] = "/logout.html";
 // The data page's own table title: some builds answer the login with it.
 constexpr char kDataMarker[] = "Downstream Bonded Channels";
+// The login page's script on build (b), which keeps the token as a cookie
+// and reads the data at its plain path; other builds put it in the URL.
+constexpr char kCredentialCookieMarker[] = "createCookie(\"credential\"";
 // Tokens seen are 20 to 40 characters.
 constexpr std::size_t kMaxTokenLength = 128;
 
 bool HasLoginTitle(const HtmlPage& page) { return EqualsIgnoringAsciiCase(page.title, "Login"); }
 
-// The Login page's script builds the login URL (?login_) or, on another
-// build, stores the token as a cookie (createCookie("credential").
+bool IsDataPage(const FetchResult& fetch, std::string_view body) {
+  return fetch.http_status == 200 && body.find(kDataMarker) != std::string_view::npos;
+}
+
+// The Login page's script builds the login URL (?login_) or, on build (b),
+// stores the token as a cookie.
 bool IsLoginPage(std::string_view, const HtmlPage& page, std::string_view body) {
-  return HasLoginTitle(page) &&
-         (body.find("?login_") != std::string_view::npos ||
-          body.find("createCookie(\"credential\"") != std::string_view::npos);
+  return HasLoginTitle(page) && (body.find("?login_") != std::string_view::npos ||
+                                 body.find(kCredentialCookieMarker) != std::string_view::npos);
 }
 
 bool IsTokenCharacter(char c) {
@@ -30,8 +37,9 @@ bool IsTokenCharacter(char c) {
 }
 
 // The token in a login answer: one short word, blanks around it allowed.
-// Anything else (markup, several words, lines) never goes into a URL.
-std::string_view TokenIn(std::string_view body) {
+// Anything else (markup, several words, lines) never goes into a URL or a
+// cookie.
+std::string TokenIn(std::string_view body) {
   std::size_t begin = 0;
   std::size_t end = body.size();
   while (begin < end && static_cast<unsigned char>(body[begin]) <= ' ') ++begin;
@@ -41,20 +49,42 @@ std::string_view TokenIn(std::string_view body) {
   for (const char c : token) {
     if (!IsTokenCharacter(c)) return {};
   }
-  return token;
+  return std::string(token);
 }
 
-void LogIn(ModemSession& session, const BasicLogin& login, LoginReading& reading) {
-  if (RefusesPlainHttp(session, reading)) return;
+// The data page fetched with the session: still the login page means the
+// login did not hold.
+void ReadDataPage(ModemSession& session, const std::string& path, std::string_view request,
+                  LoginReading& reading) {
+  ByteBuffer answer;
+  const FetchResult fetch = session.Get(path, answer);
+  if (NoWholeAnswer(session, fetch, request, reading)) return;
+  std::string body = BodyText(answer);
+  if (HasLoginTitle(ReadHtmlTables(body))) {
+    reading.outcome = LoginReading::Outcome::kRefused;
+    reading.detail =
+        "the modem took the login but answered the data page with its login page (an expired "
+        "token)";
+    return;
+  }
+  if (NotADataAnswer(fetch, request, reading)) return;
+  reading.outcome = LoginReading::Outcome::kRead;
+  reading.bodies.push_back(std::move(body));
+}
+
+// The login request, and the data page after it. |cookie_build|: build (b),
+// whose token becomes the credential cookie; otherwise the token goes into
+// the data page's URL with the sessionId cookie the modem set.
+void LogIn(ModemSession& session, const BasicLogin& login, bool cookie_build,
+           LoginReading& reading) {
   // A login sent with an old session cookie is refused.
   session.DropCookie("sessionId");
   const std::string credentials = Base64(login.user + ":" + login.password);
   ByteBuffer answer;
-  FetchResult fetch = session.Get(
-      std::string(kDataPath) + "?login_" + credentials, answer,
+  const FetchResult fetch = session.Get(
+      std::string(kDataPath) + (cookie_build ? "?" : "?login_") + credentials, answer,
       {{"Authorization", "Basic " + credentials}, {"X-Requested-With", "XMLHttpRequest"}});
-  if (NoWholeAnswer(session, fetch, "the login (GET /cmconnectionstatus.html?login_...)",
-                    reading)) {
+  if (NoWholeAnswer(session, fetch, "the login (GET /cmconnectionstatus.html?...)", reading)) {
     return;
   }
   std::string body = BodyText(answer);
@@ -63,8 +93,8 @@ void LogIn(ModemSession& session, const BasicLogin& login, LoginReading& reading
     reading.detail = "the modem refused the login (HTTP 401)";
     return;
   }
-  if (fetch.http_status == 200 && body.find(kDataMarker) != std::string::npos) {
-    // This build answers the login with the data page itself.
+  if (IsDataPage(fetch, body)) {
+    // Some builds answer the login with the data page itself.
     reading.outcome = LoginReading::Outcome::kRead;
     reading.bodies.push_back(std::move(body));
     return;
@@ -76,7 +106,7 @@ void LogIn(ModemSession& session, const BasicLogin& login, LoginReading& reading
         "another session holds the modem";
     return;
   }
-  const std::string token(TokenIn(body));
+  const std::string token = TokenIn(body);
   if (fetch.http_status != 200 || token.empty()) {
     reading.outcome = LoginReading::Outcome::kUnexpected;
     reading.detail = "the login answer (HTTP " + std::to_string(fetch.http_status) + ", " +
@@ -84,27 +114,37 @@ void LogIn(ModemSession& session, const BasicLogin& login, LoginReading& reading
                      " bytes) is neither a token, the data page nor the login page";
     return;
   }
-
-  answer.clear();
-  fetch = session.Get(std::string(kDataPath) + "?ct_" + token, answer);
-  if (NoWholeAnswer(session, fetch, "GET /cmconnectionstatus.html?ct_...", reading)) return;
-  body = BodyText(answer);
-  if (HasLoginTitle(ReadHtmlTables(body))) {
-    reading.outcome = LoginReading::Outcome::kRefused;
-    reading.detail =
-        "the modem took the login but answered the data page with its login page (an expired "
-        "token)";
-    return;
+  if (cookie_build) {
+    session.SetCookie("credential", token);
+    ReadDataPage(session, kDataPath, "GET /cmconnectionstatus.html with the token", reading);
+  } else {
+    ReadDataPage(session, std::string(kDataPath) + "?ct_" + token,
+                 "GET /cmconnectionstatus.html?ct_...", reading);
   }
-  if (NotADataAnswer(fetch, "GET /cmconnectionstatus.html", reading)) return;
-  reading.outcome = LoginReading::Outcome::kRead;
-  reading.bodies.push_back(std::move(body));
 }
 
-// No logout is known for this build: the session is left to expire.
 LoginReading Read(ModemSession& session, const BasicLogin& login) {
   LoginReading reading;
-  LogIn(session, login, reading);
+  if (RefusesPlainHttp(session, reading)) return reading;
+  // First the data page without credentials: its login page tells the
+  // build, and the certificate is checked before the password goes out on
+  // a platform that can check it only once a request was answered.
+  ByteBuffer answer;
+  const FetchResult fetch = session.Get(kDataPath, answer);
+  if (NoWholeAnswer(session, fetch, "GET /cmconnectionstatus.html", reading)) return reading;
+  std::string page = BodyText(answer);
+  if (IsDataPage(fetch, page)) {
+    // No login asked for.
+    reading.outcome = LoginReading::Outcome::kRead;
+    reading.bodies.push_back(std::move(page));
+    return reading;
+  }
+  const bool cookie_build = page.find(kCredentialCookieMarker) != std::string::npos;
+  LogIn(session, login, cookie_build, reading);
+  // Only build (b) has a logout known; it releases the modem's one session.
+  if (cookie_build && reading.outcome != LoginReading::Outcome::kCertificateRefused) {
+    reading.logged_out = LogOutWithGet(session, kLogoutPath);
+  }
   return reading;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "login_cases.h"
+#include "modem/families/html_table.h"
 #include "page_files.h"
 
 namespace {
@@ -18,6 +19,16 @@ ScriptedStep LoginGet(ScriptedAnswer answer) {
            {"X-Requested-With", "XMLHttpRequest"},
            // An old session cookie gets the login refused.
            {"Cookie", std::nullopt}},
+          std::nullopt,
+          std::move(answer)};
+}
+
+// The data page asked without credentials first: its login page tells the
+// build.
+ScriptedStep LoginPageGet(ScriptedAnswer answer) {
+  return {"GET",
+          "/cmconnectionstatus.html",
+          {{"Authorization", std::nullopt}, {"Cookie", "sessionId=stale1"}},
           std::nullopt,
           std::move(answer)};
 }
@@ -39,7 +50,8 @@ TEST(Sb8200TokenLogin, LogsInWithTheTokenOnce) {
   const std::vector<LoginCase> cases = {
       {"token, then the data page",
        kHttpsOrigin,
-       {LoginGet({200, std::string(kToken) + "\r\n", token_answer}), DataGet({200, data})},
+       {LoginPageGet({200, login_page, {"sessionId="}}),
+        LoginGet({200, std::string(kToken) + "\r\n", token_answer}), DataGet({200, data})},
        Outcome::kRead,
        "",
        {data},
@@ -47,7 +59,7 @@ TEST(Sb8200TokenLogin, LogsInWithTheTokenOnce) {
        std::nullopt},
       {"answered with the data page",
        kHttpsOrigin,
-       {LoginGet({200, data, {kSessionCookie}})},
+       {LoginPageGet({200, login_page, {"sessionId="}}), LoginGet({200, data, {kSessionCookie}})},
        Outcome::kRead,
        "",
        {data},
@@ -55,7 +67,8 @@ TEST(Sb8200TokenLogin, LogsInWithTheTokenOnce) {
        std::nullopt},
       {"refused with the login page",
        kHttpsOrigin,
-       {LoginGet({200, login_page, {"sessionId="}})},
+       {LoginPageGet({200, login_page, {"sessionId="}}),
+        LoginGet({200, login_page, {"sessionId="}})},
        Outcome::kRefused,
        "login page",
        {},
@@ -63,7 +76,7 @@ TEST(Sb8200TokenLogin, LogsInWithTheTokenOnce) {
        std::nullopt},
       {"refused with 401",
        kHttpsOrigin,
-       {LoginGet({401, "Unauthorized"})},
+       {LoginPageGet({200, login_page, {"sessionId="}}), LoginGet({401, "Unauthorized"})},
        Outcome::kRefused,
        "401",
        {},
@@ -72,7 +85,8 @@ TEST(Sb8200TokenLogin, LogsInWithTheTokenOnce) {
       // One login per run: an expired token is reported, not retried.
       {"expired token",
        kHttpsOrigin,
-       {LoginGet({200, kToken, token_answer}), DataGet({200, login_page})},
+       {LoginPageGet({200, login_page, {"sessionId="}}), LoginGet({200, kToken, token_answer}),
+        DataGet({200, login_page})},
        Outcome::kRefused,
        "expired token",
        {},
@@ -81,7 +95,8 @@ TEST(Sb8200TokenLogin, LogsInWithTheTokenOnce) {
       // Bodies that are no token never go into a URL.
       {"markup for a token",
        kHttpsOrigin,
-       {LoginGet({200, "<html><body>busy</body></html>", token_answer})},
+       {LoginPageGet({200, login_page, {"sessionId="}}),
+        LoginGet({200, "<html><body>busy</body></html>", token_answer})},
        Outcome::kUnexpected,
        "neither a token",
        {},
@@ -89,7 +104,7 @@ TEST(Sb8200TokenLogin, LogsInWithTheTokenOnce) {
        std::nullopt},
       {"two words for a token",
        kHttpsOrigin,
-       {LoginGet({200, "abc def", token_answer})},
+       {LoginPageGet({200, login_page, {"sessionId="}}), LoginGet({200, "abc def", token_answer})},
        Outcome::kUnexpected,
        "neither a token",
        {},
@@ -97,7 +112,7 @@ TEST(Sb8200TokenLogin, LogsInWithTheTokenOnce) {
        std::nullopt},
       {"two lines for a token",
        kHttpsOrigin,
-       {LoginGet({200, "abc\ndef", token_answer})},
+       {LoginPageGet({200, login_page, {"sessionId="}}), LoginGet({200, "abc\ndef", token_answer})},
        Outcome::kUnexpected,
        "neither a token",
        {},
@@ -105,7 +120,7 @@ TEST(Sb8200TokenLogin, LogsInWithTheTokenOnce) {
        std::nullopt},
       {"empty answer",
        kHttpsOrigin,
-       {LoginGet({200, "", token_answer})},
+       {LoginPageGet({200, login_page, {"sessionId="}}), LoginGet({200, "", token_answer})},
        Outcome::kUnexpected,
        "neither a token",
        {},
@@ -113,7 +128,7 @@ TEST(Sb8200TokenLogin, LogsInWithTheTokenOnce) {
        std::nullopt},
       {"login unanswered",
        kHttpsOrigin,
-       {LoginGet({0})},
+       {LoginPageGet({200, login_page, {"sessionId="}}), LoginGet({0})},
        Outcome::kNoResponse,
        "no answer",
        {},
@@ -121,17 +136,35 @@ TEST(Sb8200TokenLogin, LogsInWithTheTokenOnce) {
        std::nullopt},
       {"data fetch runs out of time",
        kHttpsOrigin,
-       {LoginGet({200, kToken, token_answer}), DataGet({0})},
+       {LoginPageGet({200, login_page, {"sessionId="}}), LoginGet({200, kToken, token_answer}),
+        DataGet({0})},
        Outcome::kNoResponse,
        "no answer to GET /cmconnectionstatus.html?ct_...",
        {},
        false,
        std::nullopt},
+      // Checked before the password goes out.
       {"not the remembered certificate",
        kHttpsOrigin,
-       {LoginGet({0, "", {}, "", std::string(64, 'f'), true})},
+       {LoginPageGet({0, "", {}, "", std::string(64, 'f'), true})},
        Outcome::kCertificateRefused,
        "certificate",
+       {},
+       false,
+       std::nullopt},
+      {"no login asked for",
+       kHttpsOrigin,
+       {LoginPageGet({200, data})},
+       Outcome::kRead,
+       "",
+       {data},
+       false,
+       std::nullopt},
+      {"modem unanswered",
+       kHttpsOrigin,
+       {LoginPageGet({0})},
+       Outcome::kNoResponse,
+       "no answer to GET /cmconnectionstatus.html",
        {},
        false,
        std::nullopt},
@@ -148,6 +181,81 @@ TEST(Sb8200TokenLogin, LogsInWithTheTokenOnce) {
   for (const LoginCase& c : cases) {
     RunLoginCase(Sb8200TokenLogin(), Sb8200TokenLogin().read, c, {{"sessionId", "stale1"}});
   }
+}
+
+// Build (b): the bare login URL, the token kept as the credential cookie, the
+// data at its plain path, and a logout.
+const char kCookieBuildLoginPage[] =
+    "<html><head><title>Login</title><script>\n"
+    "function login(u, p) { var t = btoa(u + ':' + p);\n"
+    "  $.get('/cmconnectionstatus.html?' + t, function (r) {\n"
+    "    createCookie(\"credential\", r, 1); location = '/cmconnectionstatus.html'; }); }\n"
+    "</script></head><body><span id=\"thisModelNumberIs\">SB8200</span></body></html>\n";
+
+ScriptedStep CookieBuildLoginGet(ScriptedAnswer answer) {
+  return {"GET",
+          std::string("/cmconnectionstatus.html?") + kBasicCredentials,
+          {{"Authorization", std::string("Basic ") + kBasicCredentials}, {"Cookie", std::nullopt}},
+          std::nullopt,
+          std::move(answer)};
+}
+
+ScriptedStep CookieBuildDataGet(ScriptedAnswer answer) {
+  return {"GET",
+          "/cmconnectionstatus.html",
+          {{"Cookie", std::string("credential=") + kToken}, {"Authorization", std::nullopt}},
+          std::nullopt,
+          std::move(answer)};
+}
+
+ScriptedStep LogoutGet(ScriptedAnswer answer) {
+  return {"GET", "/logout.html", {}, std::nullopt, std::move(answer)};
+}
+
+TEST(Sb8200TokenLogin, CookieBuildLogsOut) {
+  const std::string data(PageBody("sb8200-token/cmconnectionstatus.html"));
+  const std::string login_page = kCookieBuildLoginPage;
+  EXPECT_TRUE(Sb8200TokenLogin().is_login_page("/cmconnectionstatus.html",
+                                               ReadHtmlTables(login_page), login_page));
+  const ScriptedStep login_page_get{
+      "GET", "/cmconnectionstatus.html", {}, std::nullopt, {200, login_page, {"sessionId="}}};
+  RunLoginCases(Sb8200TokenLogin(),
+                {
+                    {"logged in",
+                     kHttpsOrigin,
+                     {login_page_get, CookieBuildLoginGet({200, std::string(kToken) + "\n"}),
+                      CookieBuildDataGet({200, data}), LogoutGet({200})},
+                     Outcome::kRead,
+                     "",
+                     {data},
+                     true,
+                     3},
+                    {"refused",
+                     kHttpsOrigin,
+                     {login_page_get, CookieBuildLoginGet({200, login_page}), LogoutGet({200})},
+                     Outcome::kRefused,
+                     "login page",
+                     {},
+                     true,
+                     2},
+                    {"token that is no token",
+                     kHttpsOrigin,
+                     {login_page_get, CookieBuildLoginGet({200, "a b; c=d"}), LogoutGet({200})},
+                     Outcome::kUnexpected,
+                     "neither a token",
+                     {},
+                     true,
+                     2},
+                    {"data fetch runs out of time",
+                     kHttpsOrigin,
+                     {login_page_get, CookieBuildLoginGet({200, kToken}), CookieBuildDataGet({0}),
+                      LogoutGet({0})},
+                     Outcome::kNoResponse,
+                     "no answer to GET /cmconnectionstatus.html with the token",
+                     {},
+                     false,
+                     3},
+                });
 }
 
 }  // namespace
