@@ -18,6 +18,8 @@ bool IsLoginPage(std::string_view, const HtmlPage& page, std::string_view body) 
          HasFormPostingTo(body, "login_cgi", "password");
 }
 
+bool IsDataPage(std::string_view body) { return ContainsIgnoringCase(body, kDataMarker); }
+
 void LogIn(ModemSession& session, const BasicLogin& login, LoginReading& reading) {
   ByteBuffer answer;
   FetchResult fetch = session.Post(
@@ -36,7 +38,7 @@ void LogIn(ModemSession& session, const BasicLogin& login, LoginReading& reading
     return;
   }
   if (NotADataAnswer(fetch, "GET /cgi-bin/status_cgi", reading)) return;
-  if (!ContainsIgnoringCase(page, kDataMarker)) {
+  if (!IsDataPage(page)) {
     reading.outcome = LoginReading::Outcome::kUnexpected;
     reading.detail = "the status page has neither its tables nor the login form";
     return;
@@ -48,6 +50,19 @@ void LogIn(ModemSession& session, const BasicLogin& login, LoginReading& reading
 LoginReading Read(ModemSession& session, const BasicLogin& login) {
   LoginReading reading;
   if (RefusesPlainHttp(session, reading)) return reading;
+  // First the status page without credentials, so that the certificate is
+  // checked before the password goes out on a platform that can check it
+  // only once a request was answered.
+  ByteBuffer answer;
+  const FetchResult fetch = session.Get(kDataPath, answer);
+  if (NoWholeAnswer(session, fetch, "GET /cgi-bin/status_cgi", reading)) return reading;
+  std::string page = BodyText(answer);
+  if (fetch.http_status == 200 && IsDataPage(page)) {
+    // No login asked for.
+    reading.outcome = LoginReading::Outcome::kRead;
+    reading.bodies.push_back(std::move(page));
+    return reading;
+  }
   LogIn(session, login, reading);
   // Also after a failure past the login, so that no session is left open.
   if (reading.outcome != LoginReading::Outcome::kCertificateRefused) {
