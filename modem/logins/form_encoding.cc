@@ -86,6 +86,20 @@ std::string FormUrlEncoded(
   return text;
 }
 
+std::string UriEncoded(std::string_view utf8) {
+  static constexpr std::string_view kKept = ";,/?:@&=+$-_.!~*'()#";
+  std::string text;
+  for (const char c : utf8) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (IsAlphanumeric(byte) || (byte < 0x80 && kKept.find(c) != std::string_view::npos)) {
+      text += c;
+    } else {
+      AppendPercent(text, byte);
+    }
+  }
+  return text;
+}
+
 std::string JavaScriptEscape(std::string_view utf8) {
   static constexpr std::string_view kKept = "@*_+-./";
   std::string text;

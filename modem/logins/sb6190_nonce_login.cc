@@ -27,13 +27,37 @@ std::string_view TrimmedText(std::string_view text) {
   return text;
 }
 
-void LogIn(ModemSession& session, const BasicLogin& login, std::string_view nonce,
+// The packed build's form has no user and password inputs but a hidden
+// "arguments" that its script fills with both.
+bool IsPackedForm(std::string_view login_page) {
+  for (const HtmlForm& form : ReadForms(login_page)) {
+    bool arguments = false;
+    bool password = false;
+    for (const std::string& input : form.input_names) {
+      arguments = arguments || input == "arguments";
+      password = password || input == "password";
+    }
+    if (arguments && !password) return true;
+  }
+  return false;
+}
+
+std::string LoginForm(const BasicLogin& login, std::string_view nonce, bool packed) {
+  if (!packed) {
+    return FormUrlEncoded(
+        {{"username", login.user}, {"password", login.password}, {"ar_nonce", nonce}});
+  }
+  // As reported of that build's script: base64 of the URI-encoded pair.
+  const std::string arguments =
+      Base64(UriEncoded("username=" + login.user + ":password=" + login.password));
+  return FormUrlEncoded({{"arguments", arguments}, {"ar_nonce", nonce}});
+}
+
+void LogIn(ModemSession& session, const BasicLogin& login, std::string_view nonce, bool packed,
            LoginReading& reading) {
   ByteBuffer answer;
-  FetchResult fetch = session.Post(
-      kLoginPath, kFormContentType,
-      FormUrlEncoded({{"username", login.user}, {"password", login.password}, {"ar_nonce", nonce}}),
-      answer, {{"X-Requested-With", "XMLHttpRequest"}});
+  FetchResult fetch = session.Post(kLoginPath, kFormContentType, LoginForm(login, nonce, packed),
+                                   answer, {{"X-Requested-With", "XMLHttpRequest"}});
   if (NoWholeAnswer(session, fetch, "POST /cgi-bin/adv_pwd_cgi", reading)) return;
   const std::string body = BodyText(answer);
   const std::string_view text = TrimmedText(body);
@@ -76,7 +100,11 @@ LoginReading Read(ModemSession& session, const BasicLogin& login) {
 LoginReading Sb6190NonceExchange(ModemSession& session, const BasicLogin& login,
                                  std::string_view nonce) {
   LoginReading reading;
-  LogIn(session, login, nonce, reading);
+  // The login page first: its inputs tell the packed build from the other.
+  ByteBuffer page;
+  const FetchResult fetch = session.Get(kLoginPath, page);
+  if (NoWholeAnswer(session, fetch, "GET /cgi-bin/adv_pwd_cgi", reading)) return reading;
+  LogIn(session, login, nonce, IsPackedForm(BodyText(page)), reading);
   if (reading.outcome == LoginReading::Outcome::kCertificateRefused) return reading;
   // The modem's own page logs out by posting the login's nonce as the whole
   // body, not as a form field.

@@ -1,6 +1,7 @@
 // SB6190 from firmware 9.1.103: a form posted with a nonce the client picks,
 // answered "Url:" or "Error:"; the session is a credential cookie, released
-// by posting the same nonce to the logout.
+// by posting the same nonce to the logout. The login page's inputs tell the
+// build that packs user and password into one field.
 #pragma once
 
 #include <string>

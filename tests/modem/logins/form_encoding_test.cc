@@ -20,6 +20,13 @@ TEST(FormUrlEncoded, EncodesEveryByteAFormMayNotCarry) {
   for (const auto& c : cases) EXPECT_EQ(FormUrlEncoded(c.fields), c.body);
 }
 
+TEST(UriEncoded, KeepsWhatAUriMayHold) {
+  EXPECT_EQ(UriEncoded("username=admin:password=a;b,c/d?e@f&g+h$i-j_k.l!m~n*o'p(q)r#s"),
+            "username=admin:password=a;b,c/d?e@f&g+h$i-j_k.l!m~n*o'p(q)r#s");
+  EXPECT_EQ(UriEncoded("a b%c\"<>\\^`{|}"), "a%20b%25c%22%3C%3E%5C%5E%60%7B%7C%7D");
+  EXPECT_EQ(UriEncoded("p\xc3\xa4\x7f"), "p%C3%A4%7F");
+}
+
 TEST(JavaScriptEscape, WritesWhatTheBrowserWould) {
   const struct {
     const char* utf8;

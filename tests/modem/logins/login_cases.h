@@ -18,6 +18,9 @@ const BasicLogin kLogin{"admin", "S3cr3t p\xc3\xa4&s>~"};
 constexpr char kFormPassword[] = "S3cr3t+p%C3%A4%26s%3E%7E";
 constexpr char kMb7621Password[] = "UzNjcjN0JTIwcCVFNCUyNnMlM0UlN0U%3D";
 constexpr char kBasicCredentials[] = "YWRtaW46UzNjcjN0IHDDpCZzPn4=";
+// The SB6190 packed build's "arguments": base64 of the URI-encoded pair.
+constexpr char kPackedArguments[] =
+    "dXNlcm5hbWU9YWRtaW46cGFzc3dvcmQ9UzNjcjN0JTIwcCVDMyVBNCZzJTNFfg%3D%3D";
 // What the scripted modems hand out: derived from the login, never shown.
 constexpr char kToken[] = "T0kenAbc123xyz456QRS";
 constexpr char kCookieValue[] = "c00kieVal7";
@@ -54,7 +57,7 @@ inline bool HoldsSecret(std::string_view text) {
        {std::string_view(kLogin.password), std::string_view(kFormPassword),
         std::string_view(kMb7621Password), std::string_view("UzNjcjN0JTIwcCVFNCUyNnMlM0UlN0U="),
         std::string_view(kBasicCredentials), std::string_view(kToken),
-        std::string_view(kCookieValue)}) {
+        std::string_view(kPackedArguments).substr(0, 60), std::string_view(kCookieValue)}) {
     if (text.find(secret) != std::string_view::npos) return true;
   }
   return false;
@@ -66,7 +69,8 @@ inline bool CarriesPassword(const HttpRequest& request) {
   for (const auto& header : request.headers) all += "\n" + header.first + ": " + header.second;
   for (const std::string_view form :
        {std::string_view(kLogin.password), std::string_view(kFormPassword),
-        std::string_view(kMb7621Password), std::string_view(kBasicCredentials)}) {
+        std::string_view(kMb7621Password), std::string_view(kBasicCredentials),
+        std::string_view(kPackedArguments).substr(0, 60)}) {
     if (all.find(form) != std::string::npos) return true;
   }
   return false;
