@@ -2,6 +2,7 @@
 
 #include "modem/families/channel_rows.h"
 #include "modem/families/script_list.h"
+#include "modem/logins/cm2000_login.h"
 
 namespace {
 
@@ -68,5 +69,7 @@ std::optional<FamilyPages> Read(const std::vector<std::string_view>& bodies) {
 }  // namespace
 
 Family C3700Family() {
-  return {"c3700", {"C3700", "C7000v2", "CM1200", "CM2000"}, {kPath}, true, IsItsPage, Read};
+  Family family{"c3700", {"C3700", "C7000v2", "CM1200", "CM2000"}, {kPath}, true, IsItsPage, Read};
+  family.login = &Cm2000Login();
+  return family;
 }

@@ -1,6 +1,7 @@
 #include "modem/families/cm820b.h"
 
 #include "modem/families/row_tables.h"
+#include "modem/logins/cm3500b_login.h"
 
 namespace {
 
@@ -85,5 +86,7 @@ std::optional<FamilyPages> Read(const std::vector<std::string_view>& bodies) {
 }  // namespace
 
 Family Cm820bFamily() {
-  return {"cm820b", {"CM820B", "TM1602A", "CM3500B"}, {kPath}, false, IsItsPage, Read};
+  Family family{"cm820b", {"CM820B", "TM1602A", "CM3500B"}, {kPath}, false, IsItsPage, Read};
+  family.login = &Cm3500bLogin();
+  return family;
 }

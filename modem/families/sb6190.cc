@@ -2,6 +2,7 @@
 
 #include "modem/families/row_tables.h"
 #include "modem/families/sb6183.h"
+#include "modem/logins/sb6190_nonce_login.h"
 
 namespace {
 
@@ -18,4 +19,8 @@ std::optional<FamilyPages> Read(const std::vector<std::string_view>& bodies) {
 
 }  // namespace
 
-Family Sb6190Family() { return {"sb6190", {"SB6190"}, {kPath}, false, IsItsPage, Read}; }
+Family Sb6190Family() {
+  Family family{"sb6190", {"SB6190"}, {kPath}, false, IsItsPage, Read};
+  family.login = &Sb6190NonceLogin();
+  return family;
+}

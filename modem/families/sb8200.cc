@@ -2,6 +2,7 @@
 
 #include "modem/families/row_tables.h"
 #include "modem/families/sb6183.h"
+#include "modem/logins/sb8200_token_login.h"
 
 namespace {
 
@@ -32,4 +33,8 @@ std::optional<FamilyPages> Read(const std::vector<std::string_view>& bodies) {
 
 }  // namespace
 
-Family Sb8200Family() { return {"sb8200", {"SB8200"}, {kPath}, false, IsItsPage, Read}; }
+Family Sb8200Family() {
+  Family family{"sb8200", {"SB8200"}, {kPath}, false, IsItsPage, Read};
+  family.login = &Sb8200TokenLogin();
+  return family;
+}
