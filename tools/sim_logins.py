@@ -492,14 +492,14 @@ class Hnap(Login):
         super().__init__(pages, user, password, answer)
         script = pages.get("/js/initialJS.js", b"").lower()
         self.digest = hashlib.sha256 if b"sha256" in script else hashlib.md5
-        # The S33 family's pages ask the modem's status before login, and
-        # its replies carry a valueless Secure cookie.
-        self.s33_like = any(b"GetArrisDeviceStatus" in body for body in pages.values())
         self.timing_line = timing_line
         self.replies = []  # (set of actions, bytes) for every reply file
         for path, body in sorted(pages.items()):
             if path.startswith("/hnap/"):
                 self.replies.append((set(hnap_responses(json.loads(body))), body))
+        # The S33 family answers its status before login, and its replies
+        # carry a valueless Secure cookie.
+        self.s33_like = any("GetArrisDeviceStatus" in actions for actions, _ in self.replies)
         self.pending = {}  # uid -> (challenge, public key) between the two login steps
         self.sessions = {}  # uid -> private key
 

@@ -11,6 +11,7 @@ import hmac
 import http.client
 import json
 import os
+import re
 import shutil
 import ssl
 import sys
@@ -189,6 +190,11 @@ class Cm3500bFlow:
 
     def log_out(self):
         return self.client.get("/cgi-bin/logout_cgi")
+
+
+def un_auth(page):
+    """The logout page's unAuth: '0' while logged in."""
+    return re.search(r"unAuth\s*=\s*['\"]?([0-9]+)", page.decode("latin-1")).group(1)
 
 
 def form_action(page, name):
@@ -568,13 +574,13 @@ class LoginSimulatorTest(harness.ProbeTestCase):
         # The number of a form loaded before the last is refused.
         status, headers, _ = flow.client.post_form(first, {"loginName": USER, "loginPassword": PASSWORD})
         self.assertEqual((status, headers["location"]), (302, "/ErrorMsg.htm"))
-        self.assertIn(b"unAuth = '1'", flow.client.get("/Logout.htm")[2])
+        self.assertEqual(un_auth(flow.client.get("/Logout.htm")[2]), "1")
         status, headers, _ = flow.log_in()
         self.assertEqual((status, headers["location"]), (302, "/DocsisStatus.htm"))
-        self.assertIn(b"unAuth = '0'", flow.client.get("/Logout.htm")[2])
+        self.assertEqual(un_auth(flow.client.get("/Logout.htm")[2]), "0")
         flow.log_out()
         self.assertNotData("cm2000", flow, flow.data())
-        self.assertIn(b"unAuth = '1'", flow.client.get("/Logout.htm")[2])
+        self.assertEqual(un_auth(flow.client.get("/Logout.htm")[2]), "1")
 
     def test_password_over_plain_http_to_an_https_family_is_marked(self):
         for family in ("sb8200-token", "cm3500b", "s33"):
