@@ -487,8 +487,13 @@ class Hnap(Login):
 
     def __init__(self, pages, user, password, answer, model=None, timing_line=False):
         if model is not None:
-            pages = {path: re.sub(rb'("StatusSoftwareModelName"\s*:\s*")S33[^"]*', rb"\g<1>" + model.encode(),
-                                  body) for path, body in pages.items()}
+            # One folder of pages plays both models: the model name it gives
+            # is made the family's, unless it is one already.
+            def named(match):
+                return match.group(0) if match.group(2).startswith(model[:3]) else match.group(1) + model
+
+            pages = {path: re.sub(r'("StatusSoftwareModelName"\s*:\s*")([^"]*)', named, body.decode("utf-8"))
+                     .encode("utf-8") for path, body in pages.items()}
         super().__init__(pages, user, password, answer)
         script = pages.get("/js/initialJS.js", b"").lower()
         self.digest = hashlib.sha256 if b"sha256" in script else hashlib.md5
@@ -618,6 +623,9 @@ class Hnap(Login):
         return hnap_json({"GetMultipleHNAPsResponse": {**parts, "GetMultipleHNAPsResult": "OK"}})
 
 
+# The model an S33-family simulator names (AT01 firmware: the S33 revision 3).
+HNAP_MODELS = {"s33": "S33v3", "s34": "S34"}
+
 # family -> (the folder of its pages, the login)
 FAMILIES = {
     "mb7621": ("mb7621", Mb7621),
@@ -635,7 +643,7 @@ def make(family, pages, user, password, answer, timing_line=False):
     """The login of |family| over |pages| (path -> bytes)."""
     _, kind = FAMILIES[family]
     if kind is Hnap:
-        return Hnap(pages, user, password, answer, "S34" if family == "s34" else None, timing_line)
+        return Hnap(pages, user, password, answer, HNAP_MODELS.get(family), timing_line)
     return kind(pages, user, password, answer)
 
 

@@ -438,7 +438,7 @@ class LoginSimulatorTest(harness.ProbeTestCase):
         self.assertEqual(other.call("GetMultipleHNAPs", {"GetArrisDeviceStatus": ""}, "withoutloginkey")[0], 404)
 
     def test_s33_status_before_login_and_its_quirks(self):
-        for family, model in (("s33", None), ("s34", "S34")):
+        for family, model in (("s33", "S33"), ("s34", "S34")):
             with self.subTest(family=family):
                 simulator = self.login_simulator(family)
                 flow = self.flow(family, simulator)
@@ -448,8 +448,9 @@ class LoginSimulatorTest(harness.ProbeTestCase):
                                  (200, "text/html", "Secure; HttpOnly"))
                 device = hnap_reply_from(body)["GetArrisDeviceStatus"]
                 expected = hnap_reply(family, ["GetArrisDeviceStatus"])["GetArrisDeviceStatus"]
-                if model is not None:
-                    expected["StatusSoftwareModelName"] = model
+                # One folder of pages for both: the model is the family's.
+                self.assertTrue(device.pop("StatusSoftwareModelName").startswith(model))
+                expected.pop("StatusSoftwareModelName")
                 self.assertEqual(device, expected)
                 self.assertTrue(device["FirmwareVersion"].startswith("AT01."))
                 self.assertEqual([r["step"] for r in simulator.requests()], ["status"])
