@@ -1106,8 +1106,10 @@ def parse_args(argv):
     family.add_argument("--user", default="admin", help="the user a family with a login accepts")
     family.add_argument("--password", help="the password a family with a login accepts")
     family.add_argument("--login-answer", choices=sim_logins.ANSWERS, default="ok", metavar="ANSWER",
-                        help="how a family behind a login answers a login with the right password: "
-                        + ", ".join(sim_logins.ANSWERS) + " (see tools/sim_logins.py; each family knows some)")
+                        help="how a family behind a login answers a login with the right password: ok "
+                        "(default) or refused for each; session-taken for mb7621 and sb8200-token; "
+                        "expired-token for sb8200-token; lockup, reboot and ok-changed for mb8611, s33 and s34 "
+                        "(tools/sim_logins.py tells each)")
     family.add_argument("--timing-line", action="store_true",
                         help="S33, S34: a line of debug timing text that is no header right after the "
                         "status line, as AT01 firmware sends")

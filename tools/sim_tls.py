@@ -24,10 +24,15 @@ def make_certificate(directory):
     if os.path.exists(certificate) and os.path.exists(key):
         return certificate, key
     os.makedirs(directory, exist_ok=True)
+    # Made under other names and then renamed, so that a run stopped halfway
+    # leaves no half a certificate for the next.
+    suffix = ".%d.new" % os.getpid()
     subprocess.run(
         ["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=modem",
-         "-keyout", key, "-out", certificate],
+         "-keyout", key + suffix, "-out", certificate + suffix],
         check=True, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=60)
+    os.replace(key + suffix, key)
+    os.replace(certificate + suffix, certificate)
     return certificate, key
 
 
