@@ -3,39 +3,13 @@
 #include <cstddef>
 
 #include "modem/ascii_text.h"
+#include "modem/crypto.h"
 
 namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 }  // namespace
-
-std::string Base64(std::string_view bytes) {
-  static constexpr char kDigits[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string text;
-  text.reserve((bytes.size() + 2) / 3 * 4);
-  std::size_t i = 0;
-  for (; i + 3 <= bytes.size(); i += 3) {
-    const unsigned value = static_cast<unsigned char>(bytes[i]) << 16 |
-                           static_cast<unsigned char>(bytes[i + 1]) << 8 |
-                           static_cast<unsigned char>(bytes[i + 2]);
-    text += kDigits[(value >> 18) & 63];
-    text += kDigits[(value >> 12) & 63];
-    text += kDigits[(value >> 6) & 63];
-    text += kDigits[value & 63];
-  }
-  const std::size_t left = bytes.size() - i;
-  if (left > 0) {
-    unsigned value = static_cast<unsigned char>(bytes[i]) << 16;
-    if (left == 2) value |= static_cast<unsigned char>(bytes[i + 1]) << 8;
-    text += kDigits[(value >> 18) & 63];
-    text += kDigits[(value >> 12) & 63];
-    text += left == 2 ? kDigits[(value >> 6) & 63] : '=';
-    text += '=';
-  }
-  return text;
-}
 
 std::string BasicAuthorizationValue(const BasicLogin& login) {
   return "Basic " + Base64(login.user + ":" + login.password);

@@ -16,9 +16,6 @@ struct BasicLogin {
 // base64(user ":" password).
 std::string BasicAuthorizationValue(const BasicLogin& login);
 
-// Standard base64 with padding.
-std::string Base64(std::string_view bytes);
-
 // True when one WWW-Authenticate header value offers the Basic scheme among
 // its challenges ("Basic realm=...", "Digest ..., Basic realm=..."), in any
 // case. A quoted parameter that merely mentions Basic is not a challenge.

@@ -5,6 +5,7 @@
 #include "modem/families/cell_values.h"
 #include "modem/families/cm600.h"
 #include "modem/families/cm820b.h"
+#include "modem/families/mb8611.h"
 #include "modem/families/sb6141.h"
 #include "modem/families/sb6183.h"
 #include "modem/families/sb6190.h"
@@ -13,8 +14,8 @@
 
 const std::vector<Family>& AllFamilies() {
   static const std::vector<Family> families = {
-      Sb6141Family(), Sb6183Family(), Sb6190Family(), Sb8200Family(),
-      Cm820bFamily(), Tc4400Family(), Cm600Family(),  C3700Family(),
+      Sb6141Family(), Sb6183Family(), Sb6190Family(), Sb8200Family(), Cm820bFamily(),
+      Tc4400Family(), Cm600Family(),  C3700Family(),  Mb8611Family(),
   };
   return families;
 }

@@ -4,25 +4,6 @@
 
 namespace {
 
-TEST(BasicAuthenticationTest, Base64OfEveryRemainder) {
-  const struct {
-    std::string bytes;
-    const char* text;
-  } cases[] = {
-      {"", ""},
-      {"f", "Zg=="},
-      {"fo", "Zm8="},
-      {"foo", "Zm9v"},
-      {"foob", "Zm9vYg=="},
-      {"foobar", "Zm9vYmFy"},
-      {std::string("\xff\xfe\x00", 3), "//4A"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(Base64(c.bytes), c.text);
-  }
-}
-
 TEST(BasicAuthenticationTest, AuthorizationValueJoinsUserAndPasswordWithAColon) {
   EXPECT_EQ(BasicAuthorizationValue({"admin", "password"}), "Basic YWRtaW46cGFzc3dvcmQ=");
   // A colon in the password stays: only the first one separates.

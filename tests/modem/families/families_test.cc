@@ -48,6 +48,9 @@ struct FamilyCase {
   // Channels in the averages: RX (and MER), TX.
   std::int32_t rx_count;
   std::int32_t tx_count;
+  // The page the family tells itself by, where that is not its data page
+  // (a login page).
+  const char* own_page = nullptr;
 };
 
 const std::vector<FamilyCase>& FamilyCases() {
@@ -141,6 +144,26 @@ const std::vector<FamilyCase>& FamilyCases() {
         {kOfdma, 41, 19725000, true, "3 ,4 ,11 ,12", 44.5f}},
        2,
        2},
+      {"mb8611",
+       "mb8611/hnap/GetMultipleHNAPs.json",
+       // MHz with one decimal, " 1.4" powers, the OFDM PLC record.
+       {{kScQam, 20, 543000000, true, "QAM256", 1.4f, 45.1f, 12u, 0u},
+        {kScQam, 17, 525000000, true, "QAM256", 0.9f, 44.8f, 3u, 0u},
+        {kScQam, 18, 531000000, true, "QAM256", 0.0f, 44.6f, 0u, 0u},
+        {kScQam, 19, 537000000, true, "QAM256", -0.6f, 44.3f, 43u, 2u},
+        {kScQam, 21, 549000000, true, "QAM256", -4.1f, 42.0f, 1039u, 17u},
+        {kScQam, 22, 555000000, true, "QAM256", 2.3f, 45.4f, 0u, 0u},
+        {kScQam, 23, 561000000, true, "QAM256", 2.0f, 45.2f, 7u, 0u},
+        {kScQam, 24, 567000000, true, "QAM256", 1.7f, 45.0f, 0u, 0u},
+        {kOfdm, 159, 693000000, true, "OFDM PLC", 3.2f, 41.6f, 2210456789u, 0u}},
+       {{kScQam, 1, 16400000, true, "SC-QAM", 44.3f},
+        {kScQam, 2, 22800000, true, "SC-QAM", 44.8f},
+        {kScQam, 3, 29200000, true, "SC-QAM", 45.0f},
+        {kScQam, 4, 35600000, true, "SC-QAM", 45.5f},
+        {kOfdma, 41, 40100000, true, "OFDMA", 39.0f}},
+       8,
+       4,
+       "mb8611/Login.html"},
   };
   return cases;
 }
@@ -205,7 +228,8 @@ TEST(FamiliesTest, EachFamilyReadsItsPageIntoChannels) {
 // A family's page is its own and no other's, even asked on the other's path.
 TEST(FamiliesTest, FingerprintsTellEveryPageApart) {
   for (const FamilyCase& page_case : FamilyCases()) {
-    const std::string_view body = PageBody(page_case.page);
+    const std::string_view body =
+        PageBody(page_case.own_page != nullptr ? page_case.own_page : page_case.page);
     const HtmlPage page = ReadHtmlTables(body);
     for (const Family& family : AllFamilies()) {
       SCOPED_TRACE(std::string(family.name) + " on the page of " + page_case.family);
