@@ -22,7 +22,7 @@ import urllib.parse
 import harness
 
 TOOLS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools")
-PAGES = os.environ.get("TMP_PAGES") or os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "modem", "families", "pages")
+PAGES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "modem", "families", "pages")
 sys.path.insert(0, TOOLS)
 import sim_logins  # noqa: E402
 
@@ -316,8 +316,6 @@ class LoginSimulatorTest(harness.ProbeTestCase):
         options.setdefault("password", PASSWORD)
         if https if https is not None else FAMILIES[family][1]:
             options.update(https=True, certificate_dir=os.path.join(self.certificates, "shared"))
-        if os.environ.get("TMP_PAGES"):
-            options["pages_dir"] = PAGES
         return self.start_simulator(family=family, max_seconds=60, **options)
 
     def flow(self, family, simulator, password=PASSWORD, **client_options):
