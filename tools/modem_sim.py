@@ -516,7 +516,9 @@ class Simulator:
         schemes = {listener: "https" if self.args.https else "http"}
         if self.tls_listener is not None:
             schemes[self.tls_listener] = "https"
-        for sock, scheme in schemes.items():
+        # With TLS, the log says which port speaks what (a plain run's log
+        # stays empty until a client comes).
+        for sock, scheme in schemes.items() if fingerprint is not None else ():
             entry = {"event": "listen", "scheme": scheme, "port": sock.getsockname()[1]}
             if scheme == "https":
                 entry["certificate_sha256"] = fingerprint
