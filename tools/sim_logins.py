@@ -25,7 +25,6 @@ import hashlib
 import hmac
 import http
 import json
-import os
 import random
 import re
 import secrets

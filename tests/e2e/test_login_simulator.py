@@ -13,6 +13,7 @@ import json
 import os
 import re
 import shutil
+import socket
 import ssl
 import sys
 import tempfile
@@ -680,8 +681,6 @@ def hnap_reply_from(body):
 
 
 def ssl_connection(port, context):
-    import socket
-
     raw = socket.create_connection((harness.LOOPBACK, port), timeout=10)
     try:
         return context.wrap_socket(raw)
