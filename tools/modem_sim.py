@@ -14,16 +14,27 @@ one-off events change a page at a chosen request: a timeout, a burst of
 errors, a counter wrapping at 2^32, a restart, a repeated or empty channel
 row, a body cut inside a counter cell.
 
-The first line on stdout is "port N" once the server listens. With --log each
-accepted connection and each request is appended to a file as one JSON line.
+Other families' pages come from tools/sim_families.py, and the modems behind
+a login (form logins, a URL token, HNAP) from tools/sim_logins.py, each with
+the failures its login can answer. --https speaks TLS with a self-signed
+certificate made at start (tools/sim_tls.py); --https-redirect answers plain
+HTTP with redirects to a TLS port beside it.
+
+The first line on stdout is "port N" once the server listens; with TLS the
+lines "https-port N" and "certificate-sha256 HEX" follow. With --log each
+accepted connection and each request is appended to a file as one JSON line;
+a request's line says its scheme, what step of a login it was, and whether it
+carried the password (never the password itself).
 """
 
 import argparse
 import json
 import os
 import re
+import select
 import signal
 import socket
+import ssl
 import struct
 import sys
 import tempfile
@@ -33,6 +44,8 @@ import time
 # Beside this file, whether run as a program or loaded as a module.
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import sim_families  # noqa: E402
+import sim_logins  # noqa: E402
+import sim_tls  # noqa: E402
 
 UPSTREAM_PATH = "/cgi-bin/VmRouterStatusUpstreamCfgCgi"
 DOWNSTREAM_PATH = "/cgi-bin/VmRouterStatusDownstreamCfgCgi"
@@ -387,8 +400,20 @@ class Simulator:
         self.port = None
         self.port_holder = None
         self.temp_dir = None
-        self.family = (sim_families.FamilyPages(args.family, args.user, args.password)
-                       if args.family else None)
+        self.family = None
+        self.login = None
+        if args.family in sim_logins.FAMILIES:
+            pages = sim_families.read_pages(sim_logins.pages_folder(args.family), args.pages_dir)
+            self.login = sim_logins.make(args.family, pages, args.user, args.password, args.login_answer,
+                                         args.timing_line)
+        elif args.family:
+            self.family = sim_families.FamilyPages(args.family, args.user, args.password, args.pages_dir)
+        self.password_forms = (sim_logins.password_forms(args.user, args.password)
+                               if args.password else set())
+        self.tls_context = None
+        self.tls_listener = None
+        self.tls_port = None
+        self.certificate_dir = None
         if "redirect-scheme" in self.faults.values() and not args.redirect_target:
             self.write_page_files()
 
@@ -486,25 +511,69 @@ class Simulator:
             return
 
         listener.listen(16)
-        listener.settimeout(0.2)
         self.listener = listener
+        fingerprint = self.start_tls()
+        schemes = {listener: "https" if self.args.https else "http"}
+        if self.tls_listener is not None:
+            schemes[self.tls_listener] = "https"
+        # With TLS, the log says which port speaks what (a plain run's log
+        # stays empty until a client comes).
+        for sock, scheme in schemes.items() if fingerprint is not None else ():
+            entry = {"event": "listen", "scheme": scheme, "port": sock.getsockname()[1]}
+            if scheme == "https":
+                entry["certificate_sha256"] = fingerprint
+            self.log(**entry)
         announce(port)
+        if self.tls_port is not None:
+            print("https-port %d\ncertificate-sha256 %s" % (self.tls_port, fingerprint), flush=True)
         handlers = []
         while self.listener is not None and self.remaining() > 0:
+            listening = [sock for sock in (self.listener, self.tls_listener) if sock is not None]
             try:
-                conn, peer = listener.accept()
-            except socket.timeout:
-                continue
-            except OSError:
+                ready, _, _ = select.select(listening, [], [], 0.2)
+                accepted = [(sock, *sock.accept()) for sock in ready]
+            except (OSError, ValueError):
                 break
-            self.log(event="connect", peer="%s:%d" % peer)
-            handler = threading.Thread(target=self.handle, args=(conn,), daemon=True)
-            handler.start()
-            handlers.append(handler)
+            for sock, conn, peer in accepted:
+                scheme = schemes[sock]
+                self.log(event="connect", peer="%s:%d" % peer, scheme=scheme)
+                handler = threading.Thread(target=self.handle, args=(conn, peer[0], scheme), daemon=True)
+                handler.start()
+                handlers.append(handler)
         self.stop_listening()
+        if self.tls_listener is not None:
+            self.tls_listener.close()
         # Answers in progress still go out when listening stopped early.
         for handler in handlers:
             handler.join(self.remaining())
+
+    def start_tls(self):
+        """With --https or --https-redirect: the certificate (made now unless
+        --certificate-dir holds one), the TLS context, and for a redirect the
+        TLS listener beside the plain one. The certificate's fingerprint."""
+        args = self.args
+        if not (args.https or args.https_redirect):
+            return None
+        directory = args.certificate_dir
+        if directory is None:
+            self.certificate_dir = tempfile.TemporaryDirectory(prefix="modem_sim-tls.")
+            directory = self.certificate_dir.name
+        certificate, key = sim_tls.make_certificate(directory)
+        self.tls_context = sim_tls.server_context(certificate, key, legacy_only=args.tls_legacy)
+        fingerprint = sim_tls.fingerprint(certificate)
+        if args.fingerprint_file:
+            with open(args.fingerprint_file, "w", encoding="ascii") as f:
+                f.write(fingerprint + "\n")
+        if args.https:
+            self.tls_port = self.port
+        else:
+            tls = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+            tls.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+            tls.bind((LOOPBACK, 0))
+            tls.listen(16)
+            self.tls_listener = tls
+            self.tls_port = tls.getsockname()[1]
+        return fingerprint
 
     def stop_listening(self):
         listener, self.listener = self.listener, None
@@ -543,27 +612,50 @@ class Simulator:
 
     # -- one connection
 
-    def handle(self, conn):
+    def handle(self, conn, peer, scheme):
+        raw = conn
         try:
             conn.settimeout(min(10.0, self.remaining() + 0.1))
+            if scheme == "https":
+                try:
+                    conn = self.tls_context.wrap_socket(raw, server_side=True)
+                except (ssl.SSLError, OSError) as error:
+                    # A client that refuses the certificate ends here, before
+                    # it sent any request.
+                    self.log(event="tls-failed", reason=str(error))
+                    return
             request = read_request(conn)
             if request is None:
-                self.log(event="no-request")
+                self.log(event="no-request", scheme=scheme)
                 return
             # A good answer with --connection=keep-alive leaves the connection
             # open for the next request, until the client hangs up.
-            while self.answer(conn, *request) and self.args.connection == "keep-alive":
+            while self.answer(conn, *request, scheme=scheme, peer=peer) and self.args.connection == "keep-alive":
                 request = read_request(conn)
                 if request is None:
                     return
         except OSError:
             pass
         finally:
+            if conn is not raw:
+                # The TLS close alert, so a body read to the end of the
+                # connection ends cleanly.
+                try:
+                    conn.settimeout(1.0)
+                    conn.unwrap()
+                except (OSError, ValueError):
+                    pass
             conn.close()
+            raw.close()
 
-    def answer(self, conn, method, target, headers):
+    def answer(self, conn, method, target, headers, body=b"", scheme="http", peer=LOOPBACK):
         """Answers one request; True when it was a good page."""
-        self.log(event="request", method=method, target=target, headers=headers)
+        request = sim_logins.Request(scheme, method, target, headers, body, peer)
+        if scheme == "http" and self.args.https_redirect:
+            return self.answer_redirect(conn, request)
+        if self.login is not None:
+            return self.answer_login(conn, request)
+        self.log_request(request)
         path = target.split("?", 1)[0]
         if "://" in path:
             # Asked as a proxy: "GET http://host:port/path HTTP/1.1".
@@ -592,6 +684,58 @@ class Simulator:
             self.stop_listening()
         self.respond(conn, path, target, page, fault)
         return fault == "none"
+
+    def answer_login(self, conn, request):
+        reply = self.login.reply(request)
+        self.log_request(request, reply.status, reply.step, reply.action)
+        send_all(conn, reply.to_bytes())
+        return False
+
+    def answer_redirect(self, conn, request):
+        """Plain HTTP beside the TLS port: everything moves there. The S33
+        goes to its login page over plain HTTP first."""
+        location = "https://%s:%d%s" % (LOOPBACK, self.tls_port, request.target)
+        status, reason = 301, "Moved Permanently"
+        if request.path == "/" and getattr(self.login, "s33_like", False):
+            location = "http://%s:%d/Login.html" % (LOOPBACK, self.port)
+            status, reason = 302, "Found"
+        self.log_request(request, status, "redirect")
+        body = b"<html><body>Moved</body></html>\n"
+        send_all(conn, response_head(status, reason, len(body), extra=["Location: " + location]) + body)
+        return False
+
+    def carries_password(self, request):
+        if self.login is not None:
+            return self.login.carries_password(request)
+        return bool(self.password_forms) and sim_logins.carries_password(self.password_forms, request)
+
+    def log_request(self, request, status=None, step=None, action=None):
+        """One request's line: never a password, a cookie's or an
+        authorization's value; whether the password came, and how."""
+        seen = self.carries_password(request)
+        entry = {"event": "request", "scheme": request.scheme, "method": request.method,
+                 "target": self.hide_password(request.target), "headers": hidden_headers(request.headers),
+                 "client": request.peer, "password_seen": seen}
+        if status is not None:
+            entry["status"] = status
+        if step is not None:
+            entry["step"] = step
+        if action is not None:
+            entry["action"] = action
+        if request.headers.get("content-type", "").startswith("application/x-www-form-urlencoded"):
+            entry["form_fields"] = request.form_fields()
+        https_family = self.login is not None and self.login.https
+        if seen and request.scheme == "http" and (https_family or self.args.https_redirect):
+            entry["password_over_plain_http"] = True
+            sys.stderr.write("modem_sim: PASSWORD OVER PLAIN HTTP: %s %s\n"
+                             % (request.method, entry["target"]))
+            sys.stderr.flush()
+        self.log(**entry)
+
+    def hide_password(self, text):
+        for form in sorted(self.password_forms, key=len, reverse=True):
+            text = text.replace(form, "(password)")
+        return text
 
     def respond(self, conn, path, target, page, fault):
         body = page.body
@@ -671,7 +815,25 @@ def announce(port):
     print("port %d" % port, flush=True)
 
 
+# Bodies past this are not requests a modem's pages make.
+MAX_BODY = 1 << 20
+
+
+def hidden_headers(headers):
+    """|headers| with the values of credentials and cookies hidden, the
+    cookies' names kept."""
+    shown = dict(headers)
+    for name in ("authorization", "hnap_auth"):
+        if name in shown:
+            shown[name] = "(hidden)"
+    if "cookie" in shown:
+        names = [part.strip().partition("=")[0] for part in shown["cookie"].split(";") if part.strip()]
+        shown["cookie"] = "; ".join("%s=(hidden)" % name for name in names)
+    return shown
+
+
 def read_request(conn):
+    """(method, target, headers, body) of one request, or None."""
     data = b""
     while b"\r\n\r\n" not in data:
         if len(data) > 65536:
@@ -692,7 +854,22 @@ def read_request(conn):
     for line in header_lines:
         name, _, value = line.partition(":")
         headers[name.strip().lower()] = value.strip()
-    return parts[0], parts[1], headers
+    body = data.split(b"\r\n\r\n", 1)[1]
+    try:
+        length = int(headers.get("content-length", "0"))
+    except ValueError:
+        return None
+    if not 0 <= length <= MAX_BODY:
+        return None
+    while len(body) < length:
+        try:
+            chunk = conn.recv(min(65536, length - len(body)))
+        except OSError:
+            return None
+        if not chunk:
+            return None
+        body += chunk
+    return parts[0], parts[1], headers, body[:length]
 
 
 def response_head(code, reason, length, chunked=False, extra=(), keep_alive=False):
@@ -922,14 +1099,53 @@ def parse_args(argv):
                    help="keep-alive serves further requests on a connection after a good page")
     p.add_argument("--max-seconds", type=float, default=120.0, help="the simulator stops after this long")
     p.add_argument("--log", help="append one JSON line per connection and request to this file")
-    family = p.add_argument_group("another family's pages (tools/sim_families.py)")
-    family.add_argument("--family", choices=sim_families.family_names(),
-                        help="serve this family's pages instead of the built-in ones")
+    family = p.add_argument_group("another family's pages (tools/sim_families.py, tools/sim_logins.py)")
+    family.add_argument("--family", metavar="NAME",
+                        help="serve this family's pages instead of the built-in ones: a folder under "
+                        "--pages-dir, or a family behind a login: %s" % ", ".join(sim_logins.FAMILIES))
+    family.add_argument("--pages-dir", default=sim_families.PAGES, metavar="DIR",
+                        help="the folder of the families' page folders (default: the test fixtures)")
     family.add_argument("--user", default="admin", help="the user a family with a login accepts")
     family.add_argument("--password", help="the password a family with a login accepts")
+    family.add_argument("--login-answer", choices=sim_logins.ANSWERS, default="ok", metavar="ANSWER",
+                        help="how a family behind a login answers a login with the right password: ok "
+                        "(default) or refused for each; session-taken for mb7621 and sb8200-token; "
+                        "expired-token for sb8200-token; lockup, reboot and ok-changed for mb8611, s33 and s34 "
+                        "(tools/sim_logins.py tells each)")
+    family.add_argument("--timing-line", action="store_true",
+                        help="S33, S34: a line of debug timing text that is no header right after the "
+                        "status line, as AT01 firmware sends")
+    tls = p.add_argument_group("HTTPS (tools/sim_tls.py)")
+    tls.add_argument("--https", action="store_true",
+                     help="speak TLS on the announced port, with a self-signed certificate made at start")
+    tls.add_argument("--https-redirect", action="store_true",
+                     help="plain HTTP on the announced port answers every request with a 301 to the same "
+                     "path on a TLS port beside it (stdout: https-port N)")
+    tls.add_argument("--certificate-dir", metavar="DIR",
+                     help="keep the certificate and key here: made once, reused by later runs given the same "
+                     "DIR (another DIR: another certificate)")
+    tls.add_argument("--fingerprint-file", metavar="PATH",
+                     help="write the certificate's SHA-256 (lower-case hex of its DER bytes) here before "
+                     "listening")
+    tls.add_argument("--tls-legacy", action="store_true",
+                     help="TLS 1.2 with RSA key exchange (AES128-SHA) only, as the oldest modem firmware")
     args = p.parse_args(argv)
-    if args.family in sim_families.BASIC_REALMS and args.password is None:
+    if args.family is not None:
+        folder = sim_logins.pages_folder(args.family) if args.family in sim_logins.FAMILIES else args.family
+        if folder not in sim_families.family_names(args.pages_dir):
+            p.error("--family %s: no pages in %s" % (args.family, os.path.join(args.pages_dir, folder)))
+    needs_login = args.family in sim_families.BASIC_REALMS or args.family in sim_logins.FAMILIES
+    if needs_login and args.password is None:
         p.error("--family %s asks for a login: give --password" % args.family)
+    known_answers = sim_logins.answers_of(args.family) if args.family in sim_logins.FAMILIES else ("ok",)
+    if args.login_answer not in known_answers:
+        p.error("--login-answer %s: %s answers %s" % (args.login_answer, args.family or "the built-in modem",
+                                                      ", ".join(known_answers)))
+    if args.https and args.https_redirect:
+        p.error("--https and --https-redirect: one or the other")
+    if not (args.https or args.https_redirect) and (args.certificate_dir or args.fingerprint_file
+                                                    or args.tls_legacy):
+        p.error("--certificate-dir, --fingerprint-file and --tls-legacy go with --https or --https-redirect")
 
     if args.bind != LOOPBACK:
         p.error("refusing to listen on %s: the simulator binds %s only" % (args.bind, LOOPBACK))
@@ -975,6 +1191,8 @@ def main(argv):
     finally:
         if simulator.temp_dir is not None:
             simulator.temp_dir.cleanup()
+        if simulator.certificate_dir is not None:
+            simulator.certificate_dir.cleanup()
     return 0
 
 

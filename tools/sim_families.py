@@ -23,14 +23,14 @@ UNAUTHORIZED_BODY = (b"<html><head><title>HTTP 401 - Unauthorized</title></head>
                      b"<body>401 Unauthorized</body></html>\n")
 
 
-def family_names():
-    """Every family with pages, sorted."""
-    return sorted(name for name in os.listdir(PAGES) if os.path.isdir(os.path.join(PAGES, name)))
+def family_names(pages=PAGES):
+    """Every family with pages under |pages|, sorted."""
+    return sorted(name for name in os.listdir(pages) if os.path.isdir(os.path.join(pages, name)))
 
 
-def read_pages(family):
-    """path -> bytes for every file of |family|."""
-    root = os.path.join(PAGES, family)
+def read_pages(family, pages=PAGES):
+    """path -> bytes for every file of |family| under |pages|."""
+    root = os.path.join(pages, family)
     pages = {}
     for directory, _, files in os.walk(root):
         for name in files:
@@ -42,9 +42,9 @@ def read_pages(family):
 
 
 class FamilyPages:
-    def __init__(self, family, user, password):
+    def __init__(self, family, user, password, pages=PAGES):
         self.family = family
-        self.pages = read_pages(family)
+        self.pages = read_pages(family, pages)
         self.realm = BASIC_REALMS.get(family)
         self.authorization = None
         if self.realm is not None:

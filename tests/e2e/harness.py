@@ -120,7 +120,8 @@ def stop_process(process):
 
 class Simulator:
     """tools/modem_sim.py on a free loopback port. Keyword options become
-    command-line options: Simulator(upstream_fault="hang", tx="41.5,42")."""
+    command-line options: Simulator(upstream_fault="hang", tx="41.5,42");
+    True is a flag alone: Simulator(https=True)."""
 
     START_SECONDS = 30
 
@@ -129,6 +130,9 @@ class Simulator:
         self.log_path = os.path.join(self.directory, "requests.log")
         command = [sys.executable, SIMULATOR, "--port", "0", "--log", self.log_path, "--max-seconds", str(max_seconds)]
         for name, value in options.items():
+            if value is True:
+                command.append("--" + name.replace("_", "-"))
+                continue
             # One word, so values such as "-3.5,-4.5" are not taken for options.
             command.append("--%s=%s" % (name.replace("_", "-"), value))
         self.process = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
@@ -167,6 +171,19 @@ class Simulator:
 
     def requests(self):
         return [e for e in self.events() if e["event"] == "request"]
+
+    def listening(self, scheme):
+        """The listen entry of the port speaking |scheme|: its port and, for
+        https, the certificate's certificate_sha256."""
+        return next(e for e in self.events() if e["event"] == "listen" and e["scheme"] == scheme)
+
+    @property
+    def tls_port(self):
+        return self.listening("https")["port"]
+
+    @property
+    def certificate_sha256(self):
+        return self.listening("https")["certificate_sha256"]
 
     def connections(self):
         return [e for e in self.events() if e["event"] == "connect"]

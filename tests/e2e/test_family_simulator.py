@@ -11,6 +11,9 @@ import harness
 from harness import DOWNSTREAM_PATH, UPSTREAM_PATH
 
 PAGES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "modem", "families", "pages")
+# The page folders of the modems behind a form, token or HNAP login
+# (test_login_simulator.py).
+LOGIN_FOLDERS = {"mb7621", "sb8200-token", "sb6190-nonce", "cm3500b", "cm2000", "mb8611", "s33"}
 OPENER = urllib.request.build_opener(urllib.request.ProxyHandler({}))
 
 # family -> (path of its data page, asks for a login)
@@ -46,7 +49,7 @@ def page_file(family, path):
 
 class FamilySimulatorTest(harness.ProbeTestCase):
     def test_each_family_serves_its_page_and_nothing_else(self):
-        self.assertEqual(sorted(FAMILIES), sorted(os.listdir(PAGES)))
+        self.assertEqual(sorted(FAMILIES), sorted(set(os.listdir(PAGES)) - LOGIN_FOLDERS))
         for family, (path, login) in FAMILIES.items():
             with self.subTest(family=family):
                 options = {"family": family}
