@@ -2,6 +2,7 @@
 
 #include "modem/ascii_text.h"
 #include "modem/families/row_tables.h"
+#include "modem/logins/mb7621_login.h"
 
 namespace {
 
@@ -85,4 +86,9 @@ std::optional<FamilyPages> Read(const std::vector<std::string_view>& bodies) {
 
 }  // namespace
 
-Family Mb7621Family() { return {"mb7621", {"MB7621"}, {kPath}, false, IsItsPage, Read}; }
+Family Mb7621Family() {
+  // Every page sits behind the form login.
+  Family family{"mb7621", {"MB7621"}, {kPath}, false, IsItsPage, Read};
+  family.login = &Mb7621Login();
+  return family;
+}

@@ -1,3 +1,4 @@
+#include "modem/crypto.h"
 #include "modem/logins/mb7621_login.h"
 
 #include "modem/logins/form_encoding.h"

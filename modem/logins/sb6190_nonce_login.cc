@@ -1,3 +1,4 @@
+#include "modem/crypto.h"
 #include "modem/logins/sb6190_nonce_login.h"
 
 #include <random>

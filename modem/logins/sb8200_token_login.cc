@@ -1,3 +1,4 @@
+#include "modem/crypto.h"
 #include "modem/logins/sb8200_token_login.h"
 
 #include <cstddef>
