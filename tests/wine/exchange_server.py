@@ -35,7 +35,8 @@ def main():
             body = self.rfile.read(length).decode("latin-1") if length else ""
             record({"request": self.command, "path": self.path,
                     "headers": [[k, v] for k, v in self.headers.items()], "body": body,
-                    "tls": getattr(self.connection, "version", lambda: None)()})
+                    "tls": getattr(self.connection, "version", lambda: None)(),
+                    "client port": self.client_address[1]})
             page = b"answered"
             if self.command == "HEAD":
                 self.send_response(200)
