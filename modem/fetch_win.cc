@@ -431,6 +431,8 @@ class WinInetFetcher : public Fetcher {
     std::string presented;
     if (exchange && sent == Sent::kFailed && IsCertificateError(error)) {
       presented = PresentedCertificate(request.get());
+      // How the probe, if one was needed, went.
+      Sent probed = Sent::kAnswered;
       if (presented.empty()) {
         const InternetHandle probe(HttpOpenRequestW(
             connection.get(), L"HEAD", L"/", nullptr, nullptr, nullptr,
@@ -440,10 +442,11 @@ class WinInetFetcher : public Fetcher {
           result.error = ErrorText(GetLastError());
           return result;
         }
-        sent = SendRequest(probe.get(), *state, false, deadline, error);
-        if (sent == Sent::kAnswered) presented = PresentedCertificate(probe.get());
+        probed = SendRequest(probe.get(), *state, false, deadline, error);
+        if (probed == Sent::kAnswered) presented = PresentedCertificate(probe.get());
       }
-      if (sent != Sent::kOutOfTime && sent != Sent::kFailed) {
+      sent = probed;
+      if (probed == Sent::kAnswered) {
         result.certificate_sha256 = presented;
         if (presented.empty()) {
           result.error = "the server's certificate cannot be read";
