@@ -429,4 +429,93 @@ TEST(FetchWinTest, APasswordNeverReachesAnErrorText) {
   EXPECT_EQ(result.error.find("pa ss"), std::string::npos) << result.error;
 }
 
+FetchResult Exchange(const HttpRequest& request, ByteBuffer& buffer) {
+  return NewHttpFetcher()->Exchange(request, buffer,
+                                    std::chrono::steady_clock::now() + std::chrono::seconds(10));
+}
+
+// Every request head the server saw, in order.
+class RequestLog {
+ public:
+  std::function<std::string(const std::string&)> Answering(std::string response) {
+    return [this, response](const std::string& request) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      requests_.push_back(request);
+      return response;
+    };
+  }
+  std::vector<std::string> requests() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return requests_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::string> requests_;
+};
+
+TEST(FetchWinTest, ExchangeFollowsARedirectOnlyWhenAsked) {
+  RequestLog log;
+  const auto redirect = log.Answering(
+      "HTTP/1.1 302 Found\r\nLocation: /landing\r\nSet-Cookie: credential=abc; path=/\r\n"
+      "Content-Length: 0\r\nConnection: close\r\n\r\n");
+  const auto landing = log.Answering(WithLength("200 OK", "landed"));
+  LoopbackServer server([&](const std::string& request) {
+    return request.rfind("GET /landing ", 0) == 0 ? landing(request) : redirect(request);
+  });
+  ASSERT_NE(server.port(), 0);
+  HttpRequest request;
+  request.url = Url(server.port(), "/goform/login");
+  ByteBuffer buffer;
+  FetchResult result = Exchange(request, buffer);
+  EXPECT_EQ(result.http_status, 302);
+  EXPECT_EQ(result.location, "/landing");
+  EXPECT_EQ(result.set_cookies, std::vector<std::string>{"credential=abc; path=/"});
+  EXPECT_EQ(result.final_url, request.url);
+  ASSERT_EQ(log.requests().size(), 1u);
+
+  // Asked to, it follows, and reports where it ended.
+  request.follow_redirects = true;
+  request.url = Url(server.port(), "/start");
+  result = Exchange(request, buffer);
+  EXPECT_EQ(result.http_status, 200) << result.error;
+  ASSERT_EQ(log.requests().size(), 3u);
+  EXPECT_EQ(log.requests()[2].rfind("GET /landing HTTP/1.1\r\n", 0), 0u) << log.requests()[2];
+  EXPECT_EQ(result.final_url, Url(server.port(), "/landing"));
+}
+
+TEST(FetchWinTest, ExchangeCarriesOnlyTheCookiesItIsGiven) {
+  RequestLog log;
+  LoopbackServer server(
+      log.Answering("HTTP/1.1 200 OK\r\nSet-Cookie: sessionId=kept-by-wininet; path=/\r\n"
+                    "Content-Length: 2\r\nConnection: close\r\n\r\nok"));
+  ASSERT_NE(server.port(), 0);
+  HttpRequest request;
+  request.url = Url(server.port(), "/cmconnectionstatus.html");
+  ByteBuffer buffer;
+  Exchange(request, buffer);
+  request.headers = {{"Cookie", "credential=mine"}};
+  const FetchResult result = Exchange(request, buffer);
+  EXPECT_EQ(result.set_cookies, std::vector<std::string>{"sessionId=kept-by-wininet; path=/"});
+  const std::vector<std::string> requests = log.requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[0].find("Cookie:"), std::string::npos) << requests[0];
+  EXPECT_NE(requests[1].find("\r\nCookie: credential=mine\r\n"), std::string::npos) << requests[1];
+  EXPECT_EQ(requests[1].find("kept-by-wininet"), std::string::npos) << requests[1];
+}
+
+TEST(FetchWinTest, ExchangeRefusesAHeaderWithALineBreakUnsent) {
+  RequestLog log;
+  LoopbackServer server(log.Answering(WithLength("200 OK", "x")));
+  ASSERT_NE(server.port(), 0);
+  HttpRequest request;
+  request.url = Url(server.port(), "/login");
+  request.headers = {{"Cookie", "uid=1\r\nX-Injected: yes"}};
+  ByteBuffer buffer;
+  const FetchResult result = Exchange(request, buffer);
+  EXPECT_FALSE(result.responded);
+  EXPECT_FALSE(result.error.empty());
+  EXPECT_TRUE(log.requests().empty());
+}
+
 }  // namespace
