@@ -488,8 +488,15 @@ class WinInetFetcher : public Fetcher {
         return result;
       }
     }
+    // An answer without a status line is no HTTP response (a port that
+    // speaks TLS closing on a plain request, say), as libcurl sees it.
+    const int status = StatusCode(request.get());
+    if (status == 0) {
+      result.error = "no HTTP response: the answer had no status line";
+      return result;
+    }
     result.responded = true;
-    result.http_status = StatusCode(request.get());
+    result.http_status = status;
     result.asks_for_basic_login = result.http_status == 401 && OffersBasic(request.get());
     if (exchange) {
       result.final_url = FinalUrl(request.get());
