@@ -63,8 +63,10 @@ struct FetchResult {
   // presented, 64 lower-case hex digits; empty over plain HTTP.
   std::string certificate_sha256 = {};
   // HTTPS: the server presented a certificate other than the request's
-  // |pinned_certificate|. The connection was dropped before the request was
-  // sent; |certificate_sha256| names the certificate it presented.
+  // |pinned_certificate|; |certificate_sha256| names it. libcurl drops the
+  // connection inside the handshake, before the request; WinINet learns the
+  // certificate only from a bare HEAD / first, and checks the connection
+  // that answered again after the request (see fetch_win.cc).
   bool certificate_refused = false;
 };
 

@@ -363,8 +363,8 @@ void ReadPages(const RunContext& context, RunRecord& record, BridgePoints& point
   if (detection.family == nullptr) return;
   family.name = std::string(detection.family->name);
   family.source = FamilyRecord::Source::kDetected;
-  FamilyReading reading =
-      ReadKnownFamily(context, *detection.family, RememberedFamily(), detection.pages, certificates);
+  FamilyReading reading = ReadKnownFamily(context, *detection.family, RememberedFamily(),
+                                          detection.pages, certificates);
   if (reading.behind_login) {
     RememberLogin(context, *detection.family, reading);
   } else {

@@ -68,7 +68,8 @@ std::vector<unsigned char> EncodeRememberedFamily(const RememberedFamily& rememb
       !IsKeepable(remembered.modem_host, kMaxRememberedHost, IsHostByte) ||
       (!remembered.origin.empty() &&
        !IsKeepable(remembered.origin, kMaxRememberedHost, IsOriginByte)) ||
-      (!remembered.login_hint.empty() && !IsKeepable(remembered.login_hint, kMaxHint, IsHintByte))) {
+      (!remembered.login_hint.empty() &&
+       !IsKeepable(remembered.login_hint, kMaxHint, IsHintByte))) {
     return {};
   }
   std::vector<unsigned char> bytes(kStoredSize, 0);
@@ -98,11 +99,10 @@ bool DecodeRememberedFamily(const std::vector<unsigned char>& bytes, RememberedF
                 decoded.modem_host)) {
     return false;
   }
-  if (!first_form &&
-      (!ReadOptionalName(bytes, kOriginAt, LengthAt(bytes, kOriginLengthAt), kMaxRememberedHost,
-                         IsOriginByte, decoded.origin) ||
-       !ReadOptionalName(bytes, kHintAt, bytes[kHintLengthAt], kMaxHint, IsHintByte,
-                         decoded.login_hint))) {
+  if (!first_form && (!ReadOptionalName(bytes, kOriginAt, LengthAt(bytes, kOriginLengthAt),
+                                        kMaxRememberedHost, IsOriginByte, decoded.origin) ||
+                      !ReadOptionalName(bytes, kHintAt, bytes[kHintLengthAt], kMaxHint, IsHintByte,
+                                        decoded.login_hint))) {
     return false;
   }
   remembered = std::move(decoded);

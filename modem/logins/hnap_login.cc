@@ -210,8 +210,9 @@ LoginReading ReadOverHnap(ModemSession& session, const BasicLogin& login, const 
   const std::string* public_key = challenge->Field("PublicKey");
   const std::string* uid = challenge->Field("Cookie");
   if (challenge_text == nullptr || public_key == nullptr || uid == nullptr) {
-    return learnt(ReadingOf(Outcome::kUnexpected,
-                     "the login's challenge reply lacks its Challenge, PublicKey or Cookie"));
+    return learnt(
+        ReadingOf(Outcome::kUnexpected,
+                  "the login's challenge reply lacks its Challenge, PublicKey or Cookie"));
   }
 
   // Step 2: the login, signed with the key it derives.

@@ -12,12 +12,12 @@
 
 struct LoginReading {
   enum class Outcome {
-    kRead,                 // logged in, data pages fetched
-    kNoResponse,           // the modem did not answer (or the deadline came)
-    kRefused,              // credentials refused, or the data page is still the login page
-    kLockedOut,            // the modem refuses logins for a while: |detail| says how long or why
-    kCertificateRefused,   // HTTPS: not the pinned certificate; nothing was sent
-    kUnexpected,           // an answer no login of this kind gives: |detail| says which
+    kRead,                // logged in, data pages fetched
+    kNoResponse,          // the modem did not answer (or the deadline came)
+    kRefused,             // credentials refused, or the data page is still the login page
+    kLockedOut,           // the modem refuses logins for a while: |detail| says how long or why
+    kCertificateRefused,  // HTTPS: not the pinned certificate; nothing was sent
+    kUnexpected,          // an answer no login of this kind gives: |detail| says which
   };
   Outcome outcome = Outcome::kNoResponse;
   // For people: the modem's own words, a lockout's length, what was unexpected.

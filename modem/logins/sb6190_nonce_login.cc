@@ -1,9 +1,9 @@
-#include "modem/crypto.h"
 #include "modem/logins/sb6190_nonce_login.h"
 
 #include <random>
 
 #include "modem/ascii_text.h"
+#include "modem/crypto.h"
 #include "modem/logins/form_encoding.h"
 #include "modem/logins/login_page_text.h"
 #include "modem/logins/login_steps.h"

@@ -1,9 +1,9 @@
-#include "modem/crypto.h"
 #include "modem/logins/sb8200_token_login.h"
 
 #include <cstddef>
 
 #include "modem/ascii_text.h"
+#include "modem/crypto.h"
 #include "modem/logins/login_steps.h"
 
 namespace {
