@@ -96,13 +96,13 @@ void ReadBehindLogin(Fetcher& fetcher, const Family& family, const BasicLogin* l
   reading.login_detail = got.detail;
   reading.logged_out = got.logged_out;
   reading.sent_login = !session.requests().empty();
-  // What the data page's fetch saw, for the reports: the last request to
-  // it, else the last request made.
-  for (const SessionRequest& request : session.requests()) {
-    if (request.path.rfind(std::string(family.paths.front()), 0) == 0 ||
-        &request == &session.requests().back()) {
-      reading.fetch = request.fetch;
-    }
+  // What the data page's fetch saw, for the reports: the last request
+  // before the logout.
+  const std::size_t before_logout = session.requests_before_logout();
+  if (before_logout > 0) {
+    const SessionRequest& data = session.requests()[before_logout - 1];
+    reading.url = origin + data.path;
+    reading.fetch = data.fetch;
   }
   switch (got.outcome) {
     case LoginReading::Outcome::kRead:

@@ -27,7 +27,11 @@ class ModemSession {
                Deadline deadline, Deadline logout_deadline);
 
   // From here on requests may use the time kept for the logout.
-  void StartLogout() { deadline_ = logout_deadline_; }
+  void StartLogout() {
+    deadline_ = logout_deadline_;
+    if (!logout_started_) logout_from_ = requests_.size();
+    logout_started_ = true;
+  }
 
   // What an earlier run learnt of this modem's login (LoginReading::learnt);
   // empty when nothing.
@@ -52,6 +56,10 @@ class ModemSession {
   Deadline deadline() const { return deadline_; }
   // Every request made, in order.
   const std::vector<SessionRequest>& requests() const { return requests_; }
+  // The requests before the logout began: the login's and the data's.
+  std::size_t requests_before_logout() const {
+    return logout_started_ ? logout_from_ : requests_.size();
+  }
   // The certificate the modem presented (HTTPS), and whether it was refused
   // for not being the pinned one.
   const std::string& certificate() const { return certificate_; }
@@ -67,6 +75,8 @@ class ModemSession {
   Deadline logout_deadline_;
   std::vector<std::pair<std::string, std::string>> cookies_;
   std::vector<SessionRequest> requests_;
+  bool logout_started_ = false;
+  std::size_t logout_from_ = 0;
   std::string certificate_;
   bool certificate_refused_ = false;
   std::string login_hint_;

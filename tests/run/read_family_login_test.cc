@@ -144,6 +144,8 @@ TEST(ReadFamilyLoginTest, LogsInWhereTheLoginPageSaysAndNeverSendsAPasswordOverH
     } else {
       ASSERT_EQ(modem.exchanged.size(), 1u);
       EXPECT_EQ(modem.exchanged[0], c.logged_in_at);
+      // The reports name the data request.
+      EXPECT_EQ(reading.url, c.logged_in_at);
       EXPECT_TRUE(reading.behind_login);
       EXPECT_TRUE(reading.logged_out);
     }
