@@ -102,3 +102,27 @@ std::string PageUrl(std::string_view host, std::string_view path) {
   url += path;
   return url;
 }
+
+namespace {
+
+// |host_port| without its port: "127.0.0.1", "[fe80::1]", "modem".
+std::string_view HostPart(std::string_view host_port) {
+  const std::size_t colon = host_port.rfind(':');
+  const std::size_t bracket = host_port.rfind(']');
+  if (colon == std::string_view::npos || (bracket != std::string_view::npos && colon < bracket)) {
+    return host_port;
+  }
+  return host_port.substr(0, colon);
+}
+
+}  // namespace
+
+std::string ModemOrigin(std::string_view url, std::string_view modem_host) {
+  const std::size_t scheme_end = url.find("://");
+  if (scheme_end == std::string_view::npos) return std::string();
+  const std::string_view scheme = url.substr(0, scheme_end);
+  if (scheme != "http" && scheme != "https") return std::string();
+  const std::string_view origin = url.substr(0, url.find('/', scheme_end + 3));
+  if (HostPart(origin.substr(scheme_end + 3)) != HostPart(modem_host)) return std::string();
+  return std::string(origin);
+}

@@ -22,3 +22,9 @@ bool ChooseModemHost(const char* override_value, std::string& host);
 
 // "http://" + host + path.
 std::string PageUrl(std::string_view host, std::string_view path);
+
+// The origin ("http://host[:port]" or "https://host[:port]") of |url| when
+// it is on the host of |modem_host| (any port); empty when |url| is on
+// another host or has no scheme. What a login may be sent to: never a host
+// a redirect chose.
+std::string ModemOrigin(std::string_view url, std::string_view modem_host);

@@ -116,32 +116,15 @@ Detection DetectFamily(Fetcher& fetcher, const std::string& modem_host, Deadline
   return detection;
 }
 
-namespace {
-
-// |host_port| without its port: "127.0.0.1", "[fe80::1]", "modem".
-std::string_view HostPart(std::string_view host_port) {
-  const std::size_t colon = host_port.rfind(':');
-  const std::size_t bracket = host_port.rfind(']');
-  if (colon == std::string_view::npos || (bracket != std::string_view::npos && colon < bracket)) {
-    return host_port;
-  }
-  return host_port.substr(0, colon);
-}
-
-}  // namespace
-
 std::string HttpsOriginAfter(const std::vector<const FetchResult*>& fetches,
                              const std::string& modem_host) {
-  constexpr std::string_view kScheme = "https://";
   bool any_response = false;
   for (const FetchResult* fetch : fetches) {
     for (const std::string* url : {&fetch->final_url, &fetch->location}) {
-      if (url->rfind(kScheme, 0) != 0) continue;
-      const std::string origin = url->substr(0, url->find('/', kScheme.size()));
+      if (url->rfind("https://", 0) != 0) continue;
       // Only the modem itself: a login never follows a redirect elsewhere.
-      if (HostPart(std::string_view(origin).substr(kScheme.size())) == HostPart(modem_host)) {
-        return origin;
-      }
+      const std::string origin = ModemOrigin(*url, modem_host);
+      if (!origin.empty()) return origin;
     }
     any_response = any_response || fetch->responded;
   }

@@ -48,15 +48,18 @@ bool IsLoginPage(const Family& family, const FetchedPage& page) {
 }
 
 // Where a modem whose login is spoken over HTTPS wants it, when |page|
-// (fetched over plain HTTP) says so: a redirect to HTTPS, or no answer at
-// all, which a port that speaks only TLS gives. Empty otherwise.
+// (fetched over plain HTTP) says so; empty otherwise.
 std::string HttpsOriginFor(const Family& family, const FetchedPage& page,
                            const std::string& modem_host) {
   if (family.login == nullptr || !family.login->https_only) return std::string();
-  for (const std::string* url : {&page.fetch.final_url, &page.fetch.location}) {
-    if (url->rfind("https://", 0) == 0) return OriginOf(*url);
-  }
-  return page.fetch.responded ? std::string() : "https://" + modem_host;
+  return HttpsOriginAfter({&page.fetch}, modem_host);
+}
+
+// Where |page|, its login page, answered: its origin when that is on the
+// modem, else the modem's own HTTP origin.
+std::string LoginPageOrigin(const FetchedPage& page, const std::string& modem_host) {
+  const std::string origin = ModemOrigin(page.fetch.final_url, modem_host);
+  return origin.empty() ? "http://" + modem_host : origin;
 }
 
 // The share of the time left that the login and the data pages leave the
@@ -146,12 +149,6 @@ std::string CertificateChangedText(const std::string& pinned, const std::string&
          "the stored value " + kCertificateValueName + ")";
 }
 
-std::string OriginOf(const std::string& url) {
-  const std::size_t scheme_end = url.find("://");
-  if (scheme_end == std::string::npos) return std::string();
-  return url.substr(0, url.find('/', scheme_end + 3));
-}
-
 FamilyReading ReadFamily(Fetcher& fetcher, const std::string& modem_host, const Family& family,
                          const BasicLogin* login, Deadline deadline,
                          const std::vector<FetchedPage>& seen, const LoginAccess& access) {
@@ -171,8 +168,7 @@ FamilyReading ReadFamily(Fetcher& fetcher, const std::string& modem_host, const 
     // Detection saw the login page: log in where it answered.
     for (const FetchedPage& page : seen) {
       if (IsLoginPage(family, page)) {
-        const std::string origin = OriginOf(page.fetch.final_url);
-        log_in_at(origin.empty() ? "http://" + modem_host : origin);
+        log_in_at(LoginPageOrigin(page, modem_host));
         return reading;
       }
     }
@@ -208,8 +204,7 @@ FamilyReading ReadFamily(Fetcher& fetcher, const std::string& modem_host, const 
       return reading;
     }
     if (IsLoginPage(family, *page)) {
-      const std::string origin = OriginOf(page->fetch.final_url);
-      log_in_at(origin.empty() ? "http://" + modem_host : origin);
+      log_in_at(LoginPageOrigin(*page, modem_host));
       return reading;
     }
     reading.outcome = Judge(family, *page);

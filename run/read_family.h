@@ -76,9 +76,6 @@ constexpr char kLoginNeededText[] = "login needed: set MODEMPROBE_PASSWORD";
 // not the one remembered, and how to accept it.
 std::string CertificateChangedText(const std::string& pinned, const std::string& presented);
 
-// The origin ("scheme://host[:port]") of |url|; empty when it has none.
-std::string OriginOf(const std::string& url);
-
 // Reads |family|'s pages on |modem_host|. A page in |seen| (fetched without
 // credentials, by detection) is used as it is, unless it asked for the login
 // that |login| (null: none given) brings. A family that asks for a login

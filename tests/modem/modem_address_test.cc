@@ -89,4 +89,30 @@ TEST(ModemAddressTest, PageUrlJoinsSchemeHostAndPath) {
   }
 }
 
+// A login goes only to the modem's own host, on whatever port a redirect
+// named; never to a host a redirect chose.
+TEST(ModemAddressTest, AModemOriginIsOnTheModemsHostOnly) {
+  const struct {
+    const char* url;
+    const char* modem_host;
+    const char* origin;
+  } cases[] = {
+      {"https://127.0.0.1:8443/Login.html", "127.0.0.1:8080", "https://127.0.0.1:8443"},
+      {"http://127.0.0.1:8080/status?x", "127.0.0.1:8080", "http://127.0.0.1:8080"},
+      {"https://192.168.100.1", "192.168.100.1", "https://192.168.100.1"},
+      {"https://[fe80::1]:443/", "[fe80::1]", "https://[fe80::1]:443"},
+      {"https://192.0.2.7/Login.html", "127.0.0.1:8080", ""},
+      {"https://127.0.0.10/", "127.0.0.1", ""},
+      {"https://127.0.0.1.evil/", "127.0.0.1", ""},
+      {"https://127.0.0.1@192.0.2.7/", "127.0.0.1", ""},
+      {"ftp://127.0.0.1/", "127.0.0.1", ""},
+      {"/Login.html", "127.0.0.1", ""},
+      {"", "127.0.0.1", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.url);
+    EXPECT_EQ(ModemOrigin(c.url, c.modem_host), c.origin);
+  }
+}
+
 }  // namespace

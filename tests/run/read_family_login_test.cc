@@ -36,7 +36,9 @@ class LoginModem : public Fetcher {
       return result;
     }
     result.responded = result.whole = true;
-    result.http_status = 200;
+    result.http_status = plain_location.empty() ? 200 : 301;
+    result.location = plain_location;
+    result.final_url = plain_final_url.empty() ? url : plain_final_url;
     buffer.insert(buffer.end(), plain_body.begin(), plain_body.end());
     return result;
   }
@@ -61,6 +63,9 @@ class LoginModem : public Fetcher {
   }
 
   std::string plain_body;
+  // A redirect answered instead, not followed; or where one, followed, ended.
+  std::string plain_location;
+  std::string plain_final_url;
   std::string certificate = kPin;
   std::vector<std::string> plain;
   std::vector<std::string> exchanged;
@@ -108,25 +113,34 @@ TEST(ReadFamilyLoginTest, LogsInWhereTheLoginPageSaysAndNeverSendsAPasswordOverH
     const char* name;
     bool https_only;
     const char* plain_answer;  // "" none
+    const char* redirect;      // the plain answer is a redirect there ("" none)
+    const char* ended_at;      // the plain answer came after redirects to there ("" none)
     std::string origin;        // known from an earlier run
     const BasicLogin* login;
     Outcome outcome;
     const char* logged_in_at;  // "" none
     int plain_requests;
   } cases[] = {
-      {"its login page over HTTP", false, "LOGIN-PAGE", "", &kLogin, Outcome::kRead,
+      {"its login page over HTTP", false, "LOGIN-PAGE", "", "", "", &kLogin, Outcome::kRead,
        "http://127.0.0.1:8080/status", 1},
-      {"no password: nothing sent", false, "LOGIN-PAGE", "", nullptr, Outcome::kLoginRefused, "",
-       1},
-      {"its data page: no login", false, "DATA-PAGE", "", &kLogin, Outcome::kRead, "", 1},
-      {"an HTTPS login's page seen over HTTP moves to HTTPS", true, "LOGIN-PAGE", "", &kLogin,
-       Outcome::kRead, "https://127.0.0.1:8080/status", 1},
-      {"no answer over HTTP: HTTPS on the same port", true, "", "", &kLogin, Outcome::kRead,
+      {"no password: nothing sent", false, "LOGIN-PAGE", "", "", "", nullptr,
+       Outcome::kLoginRefused, "", 1},
+      {"its data page: no login", false, "DATA-PAGE", "", "", "", &kLogin, Outcome::kRead, "", 1},
+      {"an HTTPS login's page seen over HTTP moves to HTTPS", true, "LOGIN-PAGE", "", "", "",
+       &kLogin, Outcome::kRead, "https://127.0.0.1:8080/status", 1},
+      {"no answer over HTTP: HTTPS on the same port", true, "", "", "", "", &kLogin, Outcome::kRead,
        "https://127.0.0.1:8080/status", 1},
-      {"an origin known: straight to the login", true, "LOGIN-PAGE", "https://127.0.0.1:8443",
-       &kLogin, Outcome::kRead, "https://127.0.0.1:8443/status", 0},
-      {"an HTTP origin kept for an HTTPS login is not used", true, "", "http://127.0.0.1:8080",
-       &kLogin, Outcome::kRead, "https://127.0.0.1:8080/status", 0},
+      {"an origin known: straight to the login", true, "LOGIN-PAGE", "", "",
+       "https://127.0.0.1:8443", &kLogin, Outcome::kRead, "https://127.0.0.1:8443/status", 0},
+      {"an HTTP origin kept for an HTTPS login is not used", true, "", "", "",
+       "http://127.0.0.1:8080", &kLogin, Outcome::kRead, "https://127.0.0.1:8080/status", 0},
+      {"a redirect to HTTPS on the modem", true, "x", "https://127.0.0.1:8443/", "", "", &kLogin,
+       Outcome::kRead, "https://127.0.0.1:8443/status", 1},
+      {"a redirect to HTTPS on another host: nothing sent there", true, "x", "https://192.0.2.7/",
+       "", "", &kLogin, Outcome::kUnreadable, "", 1},
+      {"its login page after redirects to another host: the modem's own origin", false,
+       "LOGIN-PAGE", "", "http://192.0.2.7/login", "", &kLogin, Outcome::kRead,
+       "http://127.0.0.1:8080/status", 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -135,6 +149,8 @@ TEST(ReadFamilyLoginTest, LogsInWhereTheLoginPageSaysAndNeverSendsAPasswordOverH
     const Family family = FakeFamily(login);
     LoginModem modem;
     modem.plain_body = c.plain_answer;
+    modem.plain_location = c.redirect;
+    modem.plain_final_url = c.ended_at;
     const FamilyReading reading =
         ReadFamily(modem, kHost, family, c.login, Later(), {}, LoginAccess{c.origin, ""});
     EXPECT_EQ(reading.outcome, c.outcome);
