@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "modem/ascii_text.h"
+#include "modem/crypto.h"
 #include "modem/fetch.h"
 
 // The deadline relies on CURLOPT_QUICK_EXIT; the build refuses older ones.
@@ -86,13 +87,7 @@ std::string Fingerprint(X509* certificate) {
   if (certificate == nullptr || X509_digest(certificate, EVP_sha256(), digest, &length) != 1) {
     return {};
   }
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string hex;
-  for (unsigned int i = 0; i < length; ++i) {
-    hex += kDigits[digest[i] >> 4];
-    hex += kDigits[digest[i] & 0xf];
-  }
-  return hex;
+  return HexText(std::string_view(reinterpret_cast<const char*>(digest), length), false);
 }
 
 // Stands in for the chain check during the handshake: the pin decides, and
