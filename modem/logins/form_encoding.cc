@@ -67,6 +67,21 @@ std::uint32_t NextCodePoint(std::string_view text, std::size_t* i) {
   return lead;
 }
 
+// |utf8| with letters, digits and the ASCII bytes of |kept| as they are,
+// every other byte as %XX.
+std::string PercentEncoded(std::string_view utf8, std::string_view kept) {
+  std::string text;
+  for (const char c : utf8) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (IsAlphanumeric(byte) || (byte < 0x80 && kept.find(c) != std::string_view::npos)) {
+      text += c;
+    } else {
+      AppendPercent(text, byte);
+    }
+  }
+  return text;
+}
+
 void AppendUnicodeEscape(std::string& text, std::uint32_t unit) {
   text += "%u";
   for (int shift = 12; shift >= 0; shift -= 4) text += kHexDigits[(unit >> shift) & 15];
@@ -87,18 +102,10 @@ std::string FormUrlEncoded(
 }
 
 std::string UriEncoded(std::string_view utf8) {
-  static constexpr std::string_view kKept = ";,/?:@&=+$-_.!~*'()#";
-  std::string text;
-  for (const char c : utf8) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (IsAlphanumeric(byte) || (byte < 0x80 && kKept.find(c) != std::string_view::npos)) {
-      text += c;
-    } else {
-      AppendPercent(text, byte);
-    }
-  }
-  return text;
+  return PercentEncoded(utf8, ";,/?:@&=+$-_.!~*'()#");
 }
+
+std::string UriComponentEncoded(std::string_view utf8) { return PercentEncoded(utf8, "-_.!~*'()"); }
 
 std::string JavaScriptEscape(std::string_view utf8) {
   static constexpr std::string_view kKept = "@*_+-./";

@@ -16,6 +16,10 @@ std::string FormUrlEncoded(
 // ;,/?:@&=+$-_.!~*'()# as they are, every other byte as %XX in upper case.
 std::string UriEncoded(std::string_view utf8);
 
+// |utf8| as JavaScript's encodeURIComponent() writes it: letters, digits and
+// -_.!~*'() as they are, every other byte as %XX in upper case.
+std::string UriComponentEncoded(std::string_view utf8);
+
 // |utf8| as JavaScript's escape() writes it: letters, digits and @*_+-./ as
 // they are, other characters up to U+00FF as %XX, the rest as %uXXXX per
 // UTF-16 unit, hex in upper case. A byte that is not UTF-8 counts as the

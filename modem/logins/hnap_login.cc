@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "modem/logins/form_encoding.h"
 #include "modem/logins/hnap_channels.h"
 #include "modem/logins/hnap_detection.h"
 #include "modem/logins/hnap_replies.h"
@@ -217,8 +218,8 @@ LoginReading ReadOverHnap(ModemSession& session, const BasicLogin& login, const 
 
   // Step 2: the login, signed with the key it derives.
   const HnapKeys keys = DeriveHnapKeys(*modem.hmac, *public_key, login.password, *challenge_text);
-  session.SetCookie("uid", UriComponent(*uid));
-  session.SetCookie("PrivateKey", UriComponent(keys.private_key));
+  session.SetCookie("uid", UriComponentEncoded(*uid));
+  session.SetCookie("PrivateKey", UriComponentEncoded(keys.private_key));
   ByteBuffer login_body;
   const FetchResult login_fetch = caller.Call(
       "Login", HnapLoginBody(login.user, keys.login_password), keys.private_key, login_body);

@@ -53,22 +53,3 @@ std::string GetMultipleHnapsBody(const std::vector<std::string_view>& actions) {
   body["GetMultipleHNAPs"] = std::move(wanted);
   return Text(body);
 }
-
-std::string UriComponent(std::string_view value) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  static constexpr std::string_view kKept = "-_.!~*'()";
-  std::string text;
-  for (const char c : value) {
-    const bool kept = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                      kKept.find(c) != std::string_view::npos;
-    if (kept) {
-      text += c;
-    } else {
-      const unsigned byte = static_cast<unsigned char>(c);
-      text += '%';
-      text += kDigits[byte >> 4];
-      text += kDigits[byte & 15];
-    }
-  }
-  return text;
-}

@@ -28,7 +28,3 @@ std::string HnapLoginBody(std::string_view user, std::string_view login_password
 std::string HnapLogoutBody();
 // One GetMultipleHNAPs call asking for each of |actions|.
 std::string GetMultipleHnapsBody(const std::vector<std::string_view>& actions);
-
-// |value| as the modems' pages write a cookie: encodeURIComponent, every
-// byte but letters, digits and -_.!~*'() as %XX.
-std::string UriComponent(std::string_view value);

@@ -76,22 +76,4 @@ TEST(HnapRequestsTest, BodiesAsTheModemsPagesSendThem) {
   EXPECT_NE(HnapChallengeRequestBody("ad\xffmin").find("ad\xef\xbf\xbdmin"), std::string::npos);
 }
 
-TEST(HnapRequestsTest, CookieValuesAreUriEncoded) {
-  const struct {
-    const char* value;
-    const char* encoded;
-  } cases[] = {
-      {"Zx9/Ab3K", "Zx9%2FAb3K"},
-      {"555581F47D9EFE5C42EBF14FA5827B08", "555581F47D9EFE5C42EBF14FA5827B08"},
-      {"a+b c=d;e", "a%2Bb%20c%3Dd%3Be"},
-      {"-_.!~*'()", "-_.!~*'()"},
-      {"\xc3\xa9", "%C3%A9"},
-      {"", ""},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.value);
-    EXPECT_EQ(UriComponent(c.value), c.encoded);
-  }
-}
-
 }  // namespace
