@@ -23,6 +23,31 @@ inline bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+inline bool StartsWithIgnoringCase(std::string_view text, std::string_view start) {
+  return text.size() >= start.size() &&
+         EqualsIgnoringAsciiCase(text.substr(0, start.size()), start);
+}
+
+inline bool EndsWithIgnoringCase(std::string_view text, std::string_view end) {
+  return text.size() >= end.size() &&
+         EqualsIgnoringAsciiCase(text.substr(text.size() - end.size()), end);
+}
+
+// Where |part| next stands in |text| from |from|, in any case; npos when
+// nowhere.
+inline std::size_t FindIgnoringCase(std::string_view text, std::string_view part,
+                                    std::size_t from = 0) {
+  if (part.size() > text.size()) return std::string_view::npos;
+  for (std::size_t i = from; i + part.size() <= text.size(); ++i) {
+    if (EqualsIgnoringAsciiCase(text.substr(i, part.size()), part)) return i;
+  }
+  return std::string_view::npos;
+}
+
+inline bool ContainsIgnoringCase(std::string_view text, std::string_view part) {
+  return FindIgnoringCase(text, part) != std::string_view::npos;
+}
+
 // Code points 0 to 32 trimmed from both ends.
 inline std::u16string_view Trim(std::u16string_view line) {
   std::size_t begin = 0;

@@ -13,8 +13,6 @@ constexpr std::uint64_t kMaxCounter = std::numeric_limits<std::uint64_t>::max();
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-bool SameIgnoringCase(char a, char b) { return ToLowerAscii(a) == ToLowerAscii(b); }
-
 std::string_view TrimSpaces(std::string_view text) {
   while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
@@ -45,16 +43,6 @@ constexpr FrequencyUnit kFrequencyUnits[] = {
     {"hz", kHertz}, {"khz", kKilohertz}, {"mhz", kMegahertz}, {"ghz", 1000 * kMegahertz}};
 
 }  // namespace
-
-bool StartsWithIgnoringCase(std::string_view text, std::string_view phrase) {
-  return text.size() >= phrase.size() &&
-         EqualsIgnoringAsciiCase(text.substr(0, phrase.size()), phrase);
-}
-
-bool ContainsIgnoringCase(std::string_view text, std::string_view phrase) {
-  return std::search(text.begin(), text.end(), phrase.begin(), phrase.end(), SameIgnoringCase) !=
-         text.end();
-}
 
 bool IsNoValue(std::string_view text) {
   text = TrimSpaces(text);

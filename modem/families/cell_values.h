@@ -8,14 +8,12 @@
 #include <string>
 #include <string_view>
 
+#include "modem/ascii_text.h"
 #include "modem/types.h"
 
 constexpr std::uint64_t kHertz = 1;
 constexpr std::uint64_t kKilohertz = 1000;
 constexpr std::uint64_t kMegahertz = 1000 * 1000;
-
-bool StartsWithIgnoringCase(std::string_view text, std::string_view phrase);
-bool ContainsIgnoringCase(std::string_view text, std::string_view phrase);
 
 // Empty, dashes only ("----"), "Unknown" or "N/A" in any case.
 bool IsNoValue(std::string_view text);

@@ -19,14 +19,6 @@ constexpr std::size_t kMaxTagName = 16;
 bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
-// Where |needle| (lower case) next stands in |text| from |from|, in any case.
-std::size_t FindIgnoringCase(std::string_view text, std::string_view needle, std::size_t from) {
-  if (needle.size() > text.size()) return std::string_view::npos;
-  for (std::size_t i = from; i + needle.size() <= text.size(); ++i) {
-    if (EqualsIgnoringAsciiCase(text.substr(i, needle.size()), needle)) return i;
-  }
-  return std::string_view::npos;
-}
 
 struct Entity {
   std::string_view name;

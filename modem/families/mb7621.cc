@@ -71,11 +71,6 @@ std::optional<FamilyPages> ReadTables(const HtmlPage& page) {
   return ReadRowTables(tables);
 }
 
-bool EndsWithIgnoringCase(std::string_view text, std::string_view end) {
-  return text.size() >= end.size() &&
-         EqualsIgnoringAsciiCase(text.substr(text.size() - end.size()), end);
-}
-
 bool IsItsPage(std::string_view, const HtmlPage& page, std::string_view) {
   return EndsWithIgnoringCase(page.title, kTitleEnd) && ReadTables(page).has_value();
 }

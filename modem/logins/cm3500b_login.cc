@@ -1,5 +1,6 @@
 #include "modem/logins/cm3500b_login.h"
 
+#include "modem/ascii_text.h"
 #include "modem/logins/form_encoding.h"
 #include "modem/logins/login_page_text.h"
 #include "modem/logins/login_steps.h"

@@ -1,7 +1,6 @@
 #include "modem/logins/hnap_detection.h"
 
 #include "modem/ascii_text.h"
-#include "modem/families/cell_values.h"
 
 namespace {
 

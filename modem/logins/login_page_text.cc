@@ -13,14 +13,6 @@ bool IsWordCharacter(char c) {
          c == '$';
 }
 
-std::size_t FindIgnoringCase(std::string_view text, std::string_view part, std::size_t from) {
-  if (part.size() > text.size()) return std::string_view::npos;
-  for (std::size_t i = from; i + part.size() <= text.size(); ++i) {
-    if (EqualsIgnoringAsciiCase(text.substr(i, part.size()), part)) return i;
-  }
-  return std::string_view::npos;
-}
-
 // The few entities an attribute value of these pages may hold.
 std::string DecodeAttribute(std::string_view value) {
   static constexpr std::pair<std::string_view, char> kEntities[] = {
@@ -175,11 +167,6 @@ bool HasFormPostingTo(std::string_view body, std::string_view action_end, std::s
     }
   }
   return false;
-}
-
-bool EndsWithIgnoringCase(std::string_view text, std::string_view end) {
-  return text.size() >= end.size() &&
-         EqualsIgnoringAsciiCase(text.substr(text.size() - end.size()), end);
 }
 
 bool IsSameOriginPath(std::string_view action) {

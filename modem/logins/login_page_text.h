@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "modem/families/cell_values.h"  // ContainsIgnoringCase
+#include "modem/ascii_text.h"
 
 struct HtmlForm {
   // Attribute values as written, with &amp; and the like decoded.
@@ -29,9 +29,6 @@ std::optional<std::string> ScriptAssignment(std::string_view body, std::string_v
 // Whether |body| has a form whose action ends with |action_end| (any case)
 // and that holds an input named |input|.
 bool HasFormPostingTo(std::string_view body, std::string_view action_end, std::string_view input);
-
-// Whether |text| ends with |end|, ASCII letters compared without their case.
-bool EndsWithIgnoringCase(std::string_view text, std::string_view end);
 
 // Whether |action| is a path at the page's own origin: "/goform/Login?id=5",
 // never "//host/...", "http://..." or text with blanks or backslashes.

@@ -1,5 +1,6 @@
 #include "modem/logins/mb7621_login.h"
 
+#include "modem/ascii_text.h"
 #include "modem/crypto.h"
 #include "modem/logins/form_encoding.h"
 #include "modem/logins/login_page_text.h"
