@@ -34,9 +34,7 @@ class TRegistryCertificate : public TRegistryVariable {
       : TRegistryVariable(registry, kCertificateValueName) {}
 
   bool Load() {
-    // Loading must never create the key.
-    if (registry_.OpenForRead(RootKey, KeyPath) == nullptr) return false;
-    std::unique_ptr<RegistryKey> key = registry_.OpenForFullAccess(RootKey, KeyPath);
+    std::unique_ptr<RegistryKey> key = OpenExistingKey();
     if (key == nullptr) return false;
     std::vector<unsigned char> bytes(kStoredSize);
     if (!key->QueryBinary(ValueName, bytes.data(), bytes.size())) return false;
@@ -44,12 +42,8 @@ class TRegistryCertificate : public TRegistryVariable {
   }
 
   void Save() override {
-    Saved = false;
     const std::vector<unsigned char> bytes = EncodeCertificatePin(Value);
-    if (bytes.empty()) return;
-    std::unique_ptr<RegistryKey> key = registry_.Create(RootKey, KeyPath);
-    if (key == nullptr) return;
-    Saved = key->SetBinary(ValueName, bytes.data(), bytes.size());
+    Saved = !bytes.empty() && SetStored(bytes.data(), bytes.size());
   }
 
   CertificatePin Value;

@@ -229,10 +229,7 @@ bool DecodeHistory(const std::vector<unsigned char>& bytes, CounterHistory& hist
 
 TRegistryHistory::TRegistryHistory(Registry& registry, std::string name)
     : TRegistryVariable(registry, std::move(name)) {
-  // Loading must never create the key, so test for it before the
-  // full-access open.
-  if (registry_.OpenForRead(RootKey, KeyPath) == nullptr) return;
-  std::unique_ptr<RegistryKey> key = registry_.OpenForFullAccess(RootKey, KeyPath);
+  std::unique_ptr<RegistryKey> key = OpenExistingKey();
   if (key == nullptr) return;
   std::vector<unsigned char> bytes(kCounterHistorySize);
   if (!key->QueryBinary(ValueName, bytes.data(), bytes.size())) return;
@@ -240,7 +237,6 @@ TRegistryHistory::TRegistryHistory(Registry& registry, std::string name)
 }
 
 void TRegistryHistory::Save() {
-  std::unique_ptr<RegistryKey> key = registry_.Create(RootKey, KeyPath);
   const std::vector<unsigned char> bytes = EncodeHistory(Value);
-  Saved = key != nullptr && key->SetBinary(ValueName, bytes.data(), bytes.size());
+  Saved = SetStored(bytes.data(), bytes.size());
 }

@@ -73,12 +73,20 @@ TRegistryVariable::TRegistryVariable(Registry& registry, std::string name)
 
 TRegistryVariable::~TRegistryVariable() = default;
 
+std::unique_ptr<RegistryKey> TRegistryVariable::OpenExistingKey() {
+  // Test for the key before the full-access open, which would create it.
+  if (registry_.OpenForRead(RootKey, KeyPath) == nullptr) return nullptr;
+  return registry_.OpenForFullAccess(RootKey, KeyPath);
+}
+
+bool TRegistryVariable::SetStored(const void* data, std::size_t size) {
+  std::unique_ptr<RegistryKey> key = registry_.Create(RootKey, KeyPath);
+  return key != nullptr && key->SetBinary(ValueName, data, size);
+}
+
 TRegistryDouble::TRegistryDouble(Registry& registry, std::string name, double default_value)
     : TRegistryVariable(registry, std::move(name)), Value(default_value) {
-  // Loading must never create the key, so test for it before the
-  // full-access open.
-  if (registry_.OpenForRead(RootKey, KeyPath) == nullptr) return;
-  std::unique_ptr<RegistryKey> key = registry_.OpenForFullAccess(RootKey, KeyPath);
+  std::unique_ptr<RegistryKey> key = OpenExistingKey();
   unsigned char bytes[kStoredDoubleSize];
   if (key != nullptr && key->QueryBinary(ValueName, bytes, sizeof bytes)) {
     Value = DoubleFromLittleEndian(bytes);
@@ -91,9 +99,8 @@ TRegistryDouble::TRegistryDouble(Registry& registry, std::string name, double de
 }
 
 void TRegistryDouble::Save() {
-  std::unique_ptr<RegistryKey> key = registry_.Create(RootKey, KeyPath);
   unsigned char bytes[kStoredDoubleSize];
   DoubleToLittleEndian(Value, bytes);
   // A failed write leaves the older value; the next run simply finds that.
-  Saved = key != nullptr && key->SetBinary(ValueName, bytes, sizeof bytes);
+  Saved = SetStored(bytes, sizeof bytes);
 }

@@ -1,6 +1,8 @@
 // Named numbers kept in the store between runs.
 #pragma once
 
+#include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -35,6 +37,13 @@ class TRegistryVariable {
   RegistryRoot RootKey;
 
  protected:
+  // The key with full access when it exists; null when it does not. Loading
+  // never creates the key.
+  std::unique_ptr<RegistryKey> OpenExistingKey();
+  // Writes |size| bytes as the value, creating the key when missing; false
+  // when the write failed.
+  bool SetStored(const void* data, std::size_t size);
+
   Registry& registry_;
 };
 

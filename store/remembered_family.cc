@@ -118,10 +118,7 @@ class TRegistryFamily : public TRegistryVariable {
 
   // Loads the value; false when it is missing or cannot be read.
   bool Load() {
-    // Loading must never create the key, so test for it before the
-    // full-access open.
-    if (registry_.OpenForRead(RootKey, KeyPath) == nullptr) return false;
-    std::unique_ptr<RegistryKey> key = registry_.OpenForFullAccess(RootKey, KeyPath);
+    std::unique_ptr<RegistryKey> key = OpenExistingKey();
     if (key == nullptr) return false;
     // Either stored form: the older one is the shorter.
     std::vector<unsigned char> bytes(kStoredSize);
@@ -135,10 +132,7 @@ class TRegistryFamily : public TRegistryVariable {
 
   void Save() override {
     const std::vector<unsigned char> bytes = EncodeRememberedFamily(Value);
-    if (bytes.empty()) return;
-    std::unique_ptr<RegistryKey> key = registry_.Create(RootKey, KeyPath);
-    if (key == nullptr) return;
-    key->SetBinary(ValueName, bytes.data(), bytes.size());
+    if (!bytes.empty()) SetStored(bytes.data(), bytes.size());
   }
 
   RememberedFamily Value;
