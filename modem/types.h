@@ -1,6 +1,7 @@
 // Types shared by the fetch, the decoding, the readers and the report.
 #pragma once
 
+#include <string_view>
 #include <vector>
 
 #include "modem/text_lines.h"
@@ -15,3 +16,8 @@ using Reading = float;
 
 // The raw body of one response.
 using ByteBuffer = std::vector<unsigned char>;
+
+// |body|'s bytes as text, for readers that take a string_view.
+inline std::string_view BodyView(const ByteBuffer& body) {
+  return {reinterpret_cast<const char*>(body.data()), body.size()};
+}

@@ -10,10 +10,6 @@
 
 namespace {
 
-std::string_view BodyText(const ByteBuffer& body) {
-  return {reinterpret_cast<const char*>(body.data()), body.size()};
-}
-
 // The path detection asks |family| at over HTTPS: its login page's.
 std::string_view HttpsDetectionPath(const Family& family) {
   return family.login->login_path.empty() ? family.paths.front() : family.login->login_path;
@@ -41,19 +37,19 @@ const Family* FamilyTold(const std::vector<Family>& families, const FetchedPage&
   bool read = false;
   HtmlPage page;
   const auto read_page = [&]() -> const HtmlPage& {
-    if (!read) page = ReadHtmlTables(BodyText(answer.body));
+    if (!read) page = ReadHtmlTables(BodyView(answer.body));
     read = true;
     return page;
   };
   for (const Family& family : families) {
     const bool at_data_path = family.paths.front() == answer.path;
     const bool at_login_path = family.login != nullptr && HttpsDetectionPath(family) == answer.path;
-    if (at_data_path && family.is_its_page(answer.path, read_page(), BodyText(answer.body))) {
+    if (at_data_path && family.is_its_page(answer.path, read_page(), BodyView(answer.body))) {
       return &family;
     }
     // A login page tells the family only from a whole body.
     if ((at_data_path || at_login_path) && family.login != nullptr && answer.fetch.whole &&
-        family.login->is_login_page(answer.path, read_page(), BodyText(answer.body))) {
+        family.login->is_login_page(answer.path, read_page(), BodyView(answer.body))) {
       shows_login_page = true;
       return &family;
     }

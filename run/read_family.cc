@@ -13,10 +13,6 @@ namespace {
 
 using Outcome = FamilyReading::Outcome;
 
-std::string_view BodyText(const ByteBuffer& body) {
-  return {reinterpret_cast<const char*>(body.data()), body.size()};
-}
-
 // What |page|, fetched from |family|'s |path|, is.
 Outcome Judge(const Family& family, const FetchedPage& page) {
   const FetchResult& fetch = page.fetch;
@@ -28,7 +24,7 @@ Outcome Judge(const Family& family, const FetchedPage& page) {
   if (fetch.http_status != 200) return Outcome::kUnreadable;
   // A body cut anywhere may end inside a cell.
   if (!fetch.whole) return Outcome::kUnreadable;
-  const std::string_view body = BodyText(page.body);
+  const std::string_view body = BodyView(page.body);
   if (!family.is_its_page(page.path, ReadHtmlTables(body), body)) return Outcome::kNotItsPage;
   return Outcome::kRead;
 }
@@ -43,7 +39,7 @@ const FetchedPage* Find(const std::vector<FetchedPage>& pages, std::string_view 
 // Whether |page| answered as |family|'s login page.
 bool IsLoginPage(const Family& family, const FetchedPage& page) {
   if (family.login == nullptr || !page.fetch.responded || !page.fetch.whole) return false;
-  const std::string_view body = BodyText(page.body);
+  const std::string_view body = BodyView(page.body);
   return family.login->is_login_page(page.path, ReadHtmlTables(body), body);
 }
 
@@ -212,7 +208,7 @@ FamilyReading ReadFamily(Fetcher& fetcher, const std::string& modem_host, const 
     pages.push_back(page);
   }
   std::vector<std::string_view> bodies;
-  for (const FetchedPage* page : pages) bodies.push_back(BodyText(page->body));
+  for (const FetchedPage* page : pages) bodies.push_back(BodyView(page->body));
   std::optional<FamilyPages> channels = family.read(bodies);
   if (!channels) {
     reading.outcome = Outcome::kUnreadable;

@@ -21,10 +21,6 @@ constexpr std::string_view kLoginPagePath = "/Login.html";
 constexpr std::string_view kScriptPaths[] = {"/js/initialJS.js", "/js/Login.js"};
 constexpr std::string_view kJson = "application/json";
 
-std::string_view Text(const ByteBuffer& body) {
-  return {reinterpret_cast<const char*>(body.data()), body.size()};
-}
-
 LoginReading ReadingOf(Outcome outcome, std::string detail) {
   LoginReading reading;
   reading.outcome = outcome;
@@ -102,7 +98,7 @@ HnapModem Learn(ModemSession& session, HnapModem modem, std::optional<LoginReadi
       return modem;
     }
     if (fetch.http_status == 200) {
-      modem.models = HnapLoginPageModels(ReadHtmlTables(Text(body)), Text(body));
+      modem.models = HnapLoginPageModels(ReadHtmlTables(BodyView(body)), BodyView(body));
     }
     if (!modem.models) {
       failure = ReadingOf(Outcome::kUnexpected, "/Login.html is not an HNAP login page");
@@ -118,7 +114,7 @@ HnapModem Learn(ModemSession& session, HnapModem modem, std::optional<LoginReadi
       failure = NoAnswer(fetch, "the login script");
       return modem;
     }
-    if (fetch.http_status == 200) modem.hmac = HnapHmacOfScript(Text(body));
+    if (fetch.http_status == 200) modem.hmac = HnapHmacOfScript(BodyView(body));
   }
   if (!modem.hmac) {
     failure = ReadingOf(Outcome::kUnexpected,
@@ -141,7 +137,7 @@ std::optional<HnapResponse> LoginResponse(const FetchResult& fetch, const ByteBu
                         "HTTP " + std::to_string(fetch.http_status) + " to " + std::string(step));
     return std::nullopt;
   }
-  const std::optional<HnapReply> reply = ReadHnapReply(Text(body));
+  const std::optional<HnapReply> reply = ReadHnapReply(BodyView(body));
   const HnapResponse* response = reply ? reply->Find("Login") : nullptr;
   if (response == nullptr) {
     failure = ReadingOf(Outcome::kUnexpected,
@@ -160,7 +156,7 @@ LoginReading DataReading(const FetchResult& fetch, ByteBuffer& body,
                      "HTTP " + std::to_string(fetch.http_status) + " to the data call");
   }
   if (!fetch.whole) return ReadingOf(Outcome::kUnexpected, "the data reply was cut off");
-  const std::optional<HnapReply> reply = ReadHnapReply(Text(body));
+  const std::optional<HnapReply> reply = ReadHnapReply(BodyView(body));
   if (!reply) return ReadingOf(Outcome::kUnexpected, "the data reply is not JSON");
   if (reply->Find(actions.downstream_action) == nullptr &&
       reply->Find(actions.upstream_action) == nullptr) {
@@ -168,7 +164,7 @@ LoginReading DataReading(const FetchResult& fetch, ByteBuffer& body,
   }
   LoginReading reading;
   reading.outcome = Outcome::kRead;
-  reading.bodies.emplace_back(Text(body));
+  reading.bodies.emplace_back(BodyView(body));
   return reading;
 }
 
