@@ -204,15 +204,16 @@ void ReadBuiltInPages(const RunContext& context, RunRecord& record, BridgePoints
 }
 
 // The certificate an HTTPS modem must present this run, and what became of
-// the one it presented.
+// the one it presented. The pin is read from the store only when an HTTPS
+// request needs it: a modem over plain HTTP costs no read.
 class CertificateKeeper {
  public:
-  explicit CertificateKeeper(const RunContext& context)
-      : context_(context),
-        remembered_(RecallCertificate(context.registry, context.modem_host)),
-        pinned_(context.accept_certificate.empty() ? remembered_ : context.accept_certificate) {}
+  explicit CertificateKeeper(const RunContext& context) : context_(context) {}
 
-  const std::string& pinned() const { return pinned_; }
+  const std::string& pinned() {
+    Load();
+    return pinned_;
+  }
   bool refused() const { return refused_; }
   const std::string& presented() const { return presented_; }
 
@@ -227,6 +228,7 @@ class CertificateKeeper {
   // what became of it.
   void Finish(FamilyRecord& family) {
     if (presented_.empty()) return;
+    Load();
     family.certificate = presented_;
     if (refused_) {
       family.certificate_state = FamilyRecord::Certificate::kRefused;
@@ -239,9 +241,17 @@ class CertificateKeeper {
   }
 
  private:
+  void Load() {
+    if (loaded_) return;
+    loaded_ = true;
+    remembered_ = RecallCertificate(context_.registry, context_.modem_host);
+    pinned_ = context_.accept_certificate.empty() ? remembered_ : context_.accept_certificate;
+  }
+
   const RunContext& context_;
-  const std::string remembered_;
-  const std::string pinned_;
+  bool loaded_ = false;
+  std::string remembered_;
+  std::string pinned_;
   std::string presented_;
   bool refused_ = false;
 };
@@ -252,7 +262,9 @@ FamilyReading ReadKnownFamily(const RunContext& context, const Family& family,
                               const RememberedFamily& remembered,
                               const std::vector<FetchedPage>& seen,
                               CertificateKeeper& certificates) {
-  const LoginAccess access{remembered.origin, certificates.pinned(), remembered.login_hint};
+  // Only a login of the modem's own speaks HTTPS and needs the pin.
+  const LoginAccess access{remembered.origin, family.login != nullptr ? certificates.pinned() : "",
+                           remembered.login_hint};
   FamilyReading reading = ReadFamily(context.fetcher, context.modem_host, family, context.login,
                                      context.downstream_deadline, seen, access);
   for (const SessionRequest& request : reading.login_requests) certificates.Saw(request.fetch);
