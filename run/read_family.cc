@@ -139,6 +139,17 @@ void ReadBehindLogin(Fetcher& fetcher, const Family& family, const BasicLogin* l
 
 }  // namespace
 
+std::string LoginHintToKeep(const FamilyReading& reading, const std::string& remembered_hint) {
+  switch (reading.outcome) {
+    case Outcome::kRead:
+      return reading.login_hint;
+    case Outcome::kLoginRefused:
+      return std::string();
+    default:
+      return remembered_hint;
+  }
+}
+
 std::string CertificateChangedText(const std::string& pinned, const std::string& presented) {
   return "the modem's certificate changed: remembered " + pinned + ", presented " + presented +
          " (if you replaced it, set MODEMPROBE_ACCEPT_CERT=" + presented + " once, or remove " +

@@ -72,6 +72,13 @@ struct FamilyReading {
 constexpr char kFormLoginRefusedText[] = "login refused: check MODEMPROBE_PASSWORD";
 constexpr char kLoginNeededText[] = "login needed: set MODEMPROBE_PASSWORD";
 
+// What to keep of a login's hint (LoginReading::learnt) after |reading|,
+// given the one remembered: what a login that worked learnt; nothing after a
+// refused login, so that the next run learns afresh (a firmware update may
+// have changed it); else, when the run learnt nothing (no answer), the one
+// remembered.
+std::string LoginHintToKeep(const FamilyReading& reading, const std::string& remembered_hint);
+
 // Why an HTTPS modem was not asked anything: the certificate it presented is
 // not the one remembered, and how to accept it.
 std::string CertificateChangedText(const std::string& pinned, const std::string& presented);

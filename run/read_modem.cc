@@ -271,13 +271,16 @@ FamilyReading ReadKnownFamily(const RunContext& context, const Family& family,
   return reading;
 }
 
-// Remembers |family| with where its login answered and, from a login that
-// worked, what it learnt; a refused login forgets that, so that the next run
-// learns it afresh (a firmware update may have changed it).
-void RememberLogin(const RunContext& context, const Family& family, const FamilyReading& reading) {
-  const bool worked = reading.outcome == FamilyReading::Outcome::kRead;
+// Remembers |family| with where its login answered and what is kept of its
+// hint, unless |remembered| holds just that already: a run makes no save
+// that changes nothing.
+void RememberLogin(const RunContext& context, const Family& family, const FamilyReading& reading,
+                   const RememberedFamily& remembered) {
+  const bool same_family = remembered.family == family.name;
+  const std::string hint = LoginHintToKeep(reading, same_family ? remembered.login_hint : "");
+  if (same_family && remembered.origin == reading.origin && remembered.login_hint == hint) return;
   RememberFamily(context.registry, std::string(family.name), context.modem_host, reading.origin,
-                 worked ? reading.login_hint : "");
+                 hint);
 }
 
 // Finds the family when the built-in pages are not there: over plain HTTP
@@ -327,7 +330,7 @@ void ReadPages(const RunContext& context, RunRecord& record, BridgePoints& point
     const bool same = chosen == FindFamily(remembered.family);
     FamilyReading reading =
         ReadKnownFamily(context, *chosen, same ? remembered : RememberedFamily(), {}, certificates);
-    if (reading.behind_login) RememberLogin(context, *chosen, reading);
+    if (reading.behind_login) RememberLogin(context, *chosen, reading, remembered);
     TakeFamilyReading(reading, record, points);
     return;
   }
@@ -343,9 +346,7 @@ void ReadPages(const RunContext& context, RunRecord& record, BridgePoints& point
   if (remembered_family != nullptr) {
     FamilyReading reading =
         ReadKnownFamily(context, *remembered_family, remembered, {}, certificates);
-    if (reading.behind_login && reading.login_hint != remembered.login_hint) {
-      RememberLogin(context, *remembered_family, reading);
-    }
+    if (reading.behind_login) RememberLogin(context, *remembered_family, reading, remembered);
     if (reading.outcome != FamilyReading::Outcome::kNotItsPage) {
       family.name = std::string(remembered_family->name);
       family.source = FamilyRecord::Source::kRemembered;
@@ -378,7 +379,7 @@ void ReadPages(const RunContext& context, RunRecord& record, BridgePoints& point
   FamilyReading reading = ReadKnownFamily(context, *detection.family, RememberedFamily(),
                                           detection.pages, certificates);
   if (reading.behind_login) {
-    RememberLogin(context, *detection.family, reading);
+    RememberLogin(context, *detection.family, reading, remembered);
   } else {
     RememberFamily(context.registry, std::string(detection.family->name), context.modem_host);
   }

@@ -207,6 +207,31 @@ TEST(ReadFamilyLoginTest, WhatStopsALoginIsSaidWithWhatToDo) {
   EXPECT_EQ(text.find(';'), std::string::npos) << "a status line holds no ';'";
 }
 
+// What a run keeps of what a login learnt (the HNAP model set and HMAC).
+TEST(ReadFamilyLoginTest, KeepsTheLoginHintUnlessTheLoginWasRefused) {
+  const struct {
+    const char* name;
+    Outcome outcome;
+    const char* learnt;
+    const char* remembered;
+    const char* kept;
+  } cases[] = {
+      {"read: what it learnt", Outcome::kRead, "s3x sha256", "s3x md5", "s3x sha256"},
+      {"read, nothing to learn", Outcome::kRead, "", "", ""},
+      {"refused: forgotten", Outcome::kLoginRefused, "s3x md5", "s3x md5", ""},
+      {"no answer: the one remembered", Outcome::kNoResponse, "", "s3x md5", "s3x md5"},
+      {"locked out: the one remembered", Outcome::kLockedOut, "s3x md5", "s3x md5", "s3x md5"},
+      {"unreadable: the one remembered", Outcome::kUnreadable, "", "mb86xx md5", "mb86xx md5"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FamilyReading reading;
+    reading.outcome = c.outcome;
+    reading.login_hint = c.learnt;
+    EXPECT_EQ(LoginHintToKeep(reading, c.remembered), c.kept);
+  }
+}
+
 TEST(HttpsOriginAfterTest, ARedirectToHttpsOnTheModemOnly) {
   FetchResult redirect;
   redirect.responded = true;
