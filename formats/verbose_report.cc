@@ -125,6 +125,16 @@ void DescribeChannels(const std::string& prefix, const ChannelTable<Channel>& ta
   }
 }
 
+// What one fetch got: "HTTP 200, 589 bytes in 0.001 s", or "no response
+// after 2 s: " and the client's words.
+std::string FetchText(const FetchResult& fetch) {
+  if (!fetch.responded) {
+    return "no response after " + SecondsText(fetch.seconds) + " s: " + fetch.error;
+  }
+  return "HTTP " + std::to_string(fetch.http_status) + ", " + std::to_string(fetch.bytes) +
+         " bytes in " + SecondsText(fetch.seconds) + " s";
+}
+
 // A login of the modem's own: each request (never its headers or body),
 // whether it logged out, and the certificate of an HTTPS modem.
 void DescribeLogin(const FamilyRecord& family, std::vector<std::string>& lines) {
@@ -136,15 +146,8 @@ void DescribeLogin(const FamilyRecord& family, std::vector<std::string>& lines) 
   for (const SessionRequest& request : family.login_requests) {
     const FetchResult& fetch = request.fetch;
     // The query may carry a token: only the path is told.
-    std::string line =
-        prefix + request.method + " " + request.path.substr(0, request.path.find('?')) + ": ";
-    if (!fetch.responded) {
-      line += "no response after " + SecondsText(fetch.seconds) + " s: " + fetch.error;
-    } else {
-      line += "HTTP " + std::to_string(fetch.http_status) + ", " + std::to_string(fetch.bytes) +
-              " bytes in " + SecondsText(fetch.seconds) + " s";
-    }
-    lines.push_back(line);
+    lines.push_back(prefix + request.method + " " + request.path.substr(0, request.path.find('?')) +
+                    ": " + FetchText(fetch));
   }
   if (family.behind_login && !family.login_requests.empty()) {
     lines.push_back(prefix + (family.logged_out ? "logged out" : "no logout sent"));
@@ -178,12 +181,9 @@ void DescribeFamily(const FamilyRecord& family, std::vector<std::string>& lines)
     std::string line = std::string(kPrefix) + "detect: " + (step.earlier ? "" : "GET ") +
                        step.https_origin + step.path +
                        (step.earlier ? " as fetched above: " : ": ");
-    const FetchResult& fetch = step.fetch;
-    if (!fetch.responded) {
-      line += "no response after " + SecondsText(fetch.seconds) + " s: " + fetch.error;
-    } else {
-      line += "HTTP " + std::to_string(fetch.http_status) + ", " + std::to_string(fetch.bytes) +
-              " bytes in " + SecondsText(fetch.seconds) + " s: ";
+    line += FetchText(step.fetch);
+    if (step.fetch.responded) {
+      line += ": ";
       if (step.family.empty()) {
         line += "no family's page";
       } else if (step.asks_for_login) {
@@ -220,16 +220,10 @@ void DescribePage(const char* name, const PageRecord& page,
   const std::string prefix = std::string(kPrefix) + name + ": ";
   lines.push_back(prefix + "GET " + page.url);
   const FetchResult& fetch = page.fetch;
-  if (fetch.responded) {
-    std::string line = prefix + "HTTP " + std::to_string(fetch.http_status) + ", " +
-                       std::to_string(fetch.bytes) + " bytes in " + SecondsText(fetch.seconds) +
-                       " s";
-    if (!fetch.error.empty()) line += " (" + fetch.error + ")";
-    lines.push_back(line);
-    if (!fetch.whole) lines.push_back(prefix + "the body is not whole: no channels taken from it");
-  } else {
-    lines.push_back(prefix + "no response after " + SecondsText(fetch.seconds) +
-                    " s: " + fetch.error);
+  const std::string cut = fetch.responded && !fetch.error.empty() ? " (" + fetch.error + ")" : "";
+  lines.push_back(prefix + FetchText(fetch) + cut);
+  if (fetch.responded && !fetch.whole) {
+    lines.push_back(prefix + "the body is not whole: no channels taken from it");
   }
   if (!fetch.deadline_gap.empty()) lines.push_back(prefix + fetch.deadline_gap);
   for (const NamedReading& named : readings) lines.push_back(prefix + ReadingLine(named));
