@@ -56,6 +56,7 @@ int main(int argc, char** argv) {
   const Parameters parameters = CommandLineParameters(argc, argv);
   if (WantsHelp(parameters)) return PrintText(UsageText());
   if (WantsVersion(parameters)) return PrintText(VersionText());
+  if (WantsModels(parameters)) return PrintText(ModelsText());
 
   const ReportMode mode = ChooseReportMode(parameters);
   const bool check = mode == ReportMode::kCheck;

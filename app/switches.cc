@@ -11,8 +11,8 @@ bool IsSwitchPrefix(char c) { return c == '-' || c == '/'; }
 // The names after the prefix of the switches that stand alone; "--help" is
 // the prefix '-' before the name "-help".
 constexpr std::string_view kPlainSwitchNames[] = {
-    "SNR",   "LEVELS", "CHECK", "PROMETHEUS", "JSON",     "VERBOSE",
-    "-HELP", "HELP",   "H",     "?",          "-VERSION", "VERSION",
+    "SNR",  "LEVELS", "CHECK", "PROMETHEUS", "JSON",    "VERBOSE", "-HELP",
+    "HELP", "H",      "?",     "-VERSION",   "VERSION", "-MODELS", "MODELS",
 };
 
 // The growth window of -CHECK, -WINDOW=minutes.
@@ -67,6 +67,10 @@ bool WantsHelp(const Parameters& parameters) {
 
 bool WantsVersion(const Parameters& parameters) {
   return HasSwitch(parameters, "-VERSION") || HasSwitch(parameters, "VERSION");
+}
+
+bool WantsModels(const Parameters& parameters) {
+  return HasSwitch(parameters, "-MODELS") || HasSwitch(parameters, "MODELS");
 }
 
 std::vector<std::string> UnknownSwitches(const Parameters& parameters) {

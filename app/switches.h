@@ -24,6 +24,9 @@ bool WantsHelp(const Parameters& parameters);
 // --version, -version.
 bool WantsVersion(const Parameters& parameters);
 
+// --models, -models: the list of the models the program reads.
+bool WantsModels(const Parameters& parameters);
+
 // The parameters that start like a switch ('-' or '/') but are none of this
 // program's, in command-line order. A typo such as -CHEK would otherwise
 // pass for a quiet run that checked nothing.

@@ -1,6 +1,8 @@
 #include "app/usage.h"
 
 #include "app/modem_settings.h"
+#include "modem/families/families.h"
+#include "modem/logins/page_login.h"
 #include "modem/modem_address.h"
 
 namespace {
@@ -24,6 +26,19 @@ std::string Wrapped(const std::string& text, const std::string& indent) {
     at = end + (end < text.size() ? 1 : 0);
   }
   return lines + line + "\n";
+}
+
+// What reading |family| asks of the user: a password, and HTTPS.
+std::string Needs(const Family& family) {
+  if (family.login == nullptr && !family.basic_authentication) return "nothing";
+  std::string needs = "a password when the modem asks (";
+  if (family.basic_authentication) needs += "HTTP Basic";
+  if (family.login != nullptr) {
+    if (family.basic_authentication) needs += "; some models: ";
+    needs += std::string(family.login->kind) + " login";
+    if (family.login->https_only) needs += " over HTTPS";
+  }
+  return needs + ")";
 }
 
 }  // namespace
@@ -82,7 +97,26 @@ std::string UsageText() {
          "A store that cannot be written is WARNING for -CHECK: no bridge, no growth judged.\n"
          "What each alarm means for the line and what to try: man modemprobe, READING THE\n"
          "ALARMS (on Windows: README.txt beside the exe).\n"
-         "  --help, -help, -h, /?  this text;  --version, -version  the version\n";
+         "  --help, -help, -h, /?  this text;  --version, -version  the version\n"
+         "  --models, -models  the models read, and what each needs\n";
+}
+
+std::string ModelsText() {
+  std::string text =
+      "Models modemprobe reads. MODEMPROBE_MODEL takes a family or a model, any case;\n"
+      "without it the built-in pages are tried first, then the families in this order.\n"
+      "A password (MODEMPROBE_PASSWORD or MODEMPROBE_PASSWORD_FILE) goes only to a\n"
+      "modem that asks for it, and over HTTPS where its login is spoken there.\n"
+      "  " +
+      std::string(kBuiltInFamily) + ": the built-in pages\n    needs nothing\n";
+  for (const Family& family : AllFamilies()) {
+    std::string models;
+    for (const std::string_view model : family.models) {
+      models += (models.empty() ? "" : ", ") + std::string(model);
+    }
+    text += "  " + std::string(family.name) + ": " + models + "\n    needs " + Needs(family) + "\n";
+  }
+  return text;
 }
 
 std::string VersionText() { return std::string("modemprobe ") + MODEMPROBE_VERSION + "\n"; }

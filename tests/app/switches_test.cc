@@ -71,6 +71,7 @@ TEST(InformationSwitchesTest, HelpVersionAndVerbose) {
     bool help;
     bool version;
     bool verbose;
+    bool models = false;
   };
   const Case cases[] = {
       {"nothing", {"-SNR"}, false, false, false},
@@ -88,11 +89,15 @@ TEST(InformationSwitchesTest, HelpVersionAndVerbose) {
       {"-helpme is not help", {"-helpme"}, false, false, false},
       {"verbose any case", {"/Verbose"}, false, false, true},
       {"verbose needs the whole name", {"-VERB"}, false, false, false},
+      {"--models", {"--models"}, false, false, false, true},
+      {"/MODELS any case", {"-LEVELS", "/Models"}, false, false, false, true},
+      {"-model is not models", {"-model"}, false, false, false, false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(WantsHelp(c.parameters), c.help) << c.name;
     EXPECT_EQ(WantsVersion(c.parameters), c.version) << c.name;
     EXPECT_EQ(WantsVerbose(c.parameters), c.verbose) << c.name;
+    EXPECT_EQ(WantsModels(c.parameters), c.models) << c.name;
   }
 }
 

@@ -21,6 +21,8 @@ class InformationTest(harness.ProbeTestCase):
             (["--version"], b"modemprobe 1."),
             (["-help"], b"Usage: modemprobe"),
             (["/HELP"], b"Usage: modemprobe"),
+            (["--models"], b"Models modemprobe reads"),
+            (["-CHECK", "/MODELS"], b"Models modemprobe reads"),
             (["-Version"], b"modemprobe 1."),
         ]
         for arguments, start in cases:
@@ -38,6 +40,25 @@ class InformationTest(harness.ProbeTestCase):
         for word in (b"-SNR", b"-LEVELS", b"-CHECK", b"-PROMETHEUS", b"-JSON", b"-VERBOSE",
                      b"-TXWARN=", b"-MERCRIT=", b"MODEMPROBE_MODEM", b"MODEMPROBE_TIMEOUT"):
             self.assertIn(word, result.stdout)
+
+    def test_models_say_what_each_family_needs(self):
+        result = self.run_probe(self.start_simulator(), "--models")
+        self.assertEqual((result.code, result.stderr), (0, ""))
+        lines = result.stdout.decode().splitlines()
+        self.assertTrue(all(len(line) <= 80 for line in lines), lines)
+        expected = {
+            "cgi-status": "needs nothing",
+            "sb6141": "needs nothing",
+            "tc4400": "needs a password when the modem asks (HTTP Basic)",
+            "c3700": "needs a password when the modem asks (HTTP Basic; some models: form login)",
+            "mb7621": "needs a password when the modem asks (form login)",
+            "mb8611": "needs a password when the modem asks (hnap login over HTTPS)",
+        }
+        for family, needs in expected.items():
+            with self.subTest(family=family):
+                at = [i for i, line in enumerate(lines) if line.startswith("  %s: " % family)]
+                self.assertEqual(len(at), 1, lines)
+                self.assertEqual(lines[at[0] + 1], "    " + needs)
 
     def test_verbose_changes_neither_report_nor_exit_code(self):
         simulator = self.start_simulator()
