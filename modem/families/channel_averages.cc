@@ -14,8 +14,9 @@ bool Counts(const Channel& channel) {
 }
 
 // |value| as the decimal a person reads for it (the shortest that reads back
-// to the same 32 bits), in extended precision: the cell's own number for
-// any cell of up to seven digits.
+// to the same 32 bits, as -VERBOSE and -JSON print each channel), in
+// extended precision: the cell's own number for any cell of up to six
+// significant digits.
 Extended PersonsValue(Reading value) {
   char text[64];
   const std::to_chars_result shortest =
