@@ -10,6 +10,7 @@
 
 #include "formats/line_health_check.h"
 #include "formats/reading_text.h"
+#include "formats/utf8_scan.h"
 
 namespace {
 
@@ -29,18 +30,35 @@ const char* StateWord(int state) {
 
 // Text from outside (the HTTP client's words, a parameter) made fit for the
 // status line: a '|' would start the performance data there, a line end
-// would end the line, and Nagios rewrites a ';' to ':'.
-std::string PluginText(std::string text) {
-  for (char& c : text) {
-    if (c == '|') {
-      c = '/';
-    } else if (c == ';') {
-      c = ',';
-    } else if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
-      c = ' ';
+// would end the line, and Nagios rewrites a ';' to ':'. Control characters
+// (C0, DEL, C1) become blanks, so that a terminal running the check by hand
+// is sent no escape sequence; a byte that is not UTF-8 becomes U+FFFD.
+std::string PluginText(const std::string& text) {
+  std::string fit;
+  fit.reserve(text.size());
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const char c = text[at];
+    std::size_t ill_formed = 0;
+    const std::size_t length = WellFormedLength(text, at, ill_formed);
+    if (length == 0) {
+      fit += "\xEF\xBF\xBD";
+      at += ill_formed;
+      continue;
     }
+    if (c == '|') {
+      fit += '/';
+    } else if (c == ';') {
+      fit += ',';
+    } else if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f ||
+               C1Control(std::string_view(text).substr(at, length)) != 0) {
+      fit += ' ';
+    } else {
+      fit.append(text, at, length);
+    }
+    at += length;
   }
-  return text;
+  return fit;
 }
 
 struct CheckedReading {

@@ -2,54 +2,17 @@
 
 #include <cstddef>
 
+#include "formats/utf8_scan.h"
+
 namespace {
 
 constexpr char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
 
-// The byte range a continuation byte must fall in; the first one after some
-// lead bytes is narrower, which excludes overlong forms, surrogates and code
-// points above U+10FFFF.
-struct ByteRange {
-  unsigned char low;
-  unsigned char high;
-};
-
-// Length of the sequence |lead| starts (0: not a lead byte) and the range of
-// its first continuation byte.
-std::size_t SequenceLength(unsigned char lead, ByteRange& first) {
-  first = {0x80, 0xBF};
-  if (lead >= 0xC2 && lead <= 0xDF) return 2;
-  if (lead == 0xE0) first = {0xA0, 0xBF};
-  if (lead == 0xED) first = {0x80, 0x9F};
-  if (lead >= 0xE0 && lead <= 0xEF) return 3;
-  if (lead == 0xF0) first = {0x90, 0xBF};
-  if (lead == 0xF4) first = {0x80, 0x8F};
-  if (lead >= 0xF0 && lead <= 0xF4) return 4;
-  return 0;
-}
-
-// Bytes at |at| that form a well-formed sequence (its length), or 0 with
-// |ill_formed| set to how many bytes the replacement stands for.
-std::size_t WellFormedLength(std::string_view text, std::size_t at, std::size_t& ill_formed) {
-  ByteRange range;
-  const std::size_t length = SequenceLength(static_cast<unsigned char>(text[at]), range);
-  std::size_t taken = 1;
-  while (length > 0 && taken < length && at + taken < text.size()) {
-    const unsigned char next = static_cast<unsigned char>(text[at + taken]);
-    if (next < range.low || next > range.high) break;
-    range = {0x80, 0xBF};
-    ++taken;
-  }
-  if (length > 0 && taken == length) return length;
-  ill_formed = taken;
-  return 0;
-}
-
-void AppendEscapedControl(unsigned char byte, std::string& out) {
+void AppendEscapedControl(unsigned char code_point, std::string& out) {
   static constexpr char kHex[] = "0123456789abcdef";
   out += "\\u00";
-  out += kHex[byte >> 4];
-  out += kHex[byte & 0xF];
+  out += kHex[code_point >> 4];
+  out += kHex[code_point & 0xF];
 }
 
 }  // namespace
@@ -74,13 +37,18 @@ std::string JsonString(std::string_view text) {
     }
     std::size_t ill_formed = 0;
     const std::size_t length = WellFormedLength(text, at, ill_formed);
-    if (length > 0) {
-      out.append(text.substr(at, length));
-      at += length;
-    } else {
+    if (length == 0) {
       out += kReplacement;
       at += ill_formed;
+      continue;
     }
+    // Legal in JSON too, but a terminal showing the document may act on it.
+    if (const unsigned char c1 = C1Control(text.substr(at, length))) {
+      AppendEscapedControl(c1, out);
+    } else {
+      out.append(text.substr(at, length));
+    }
+    at += length;
   }
   return out + "\"";
 }

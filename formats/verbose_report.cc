@@ -7,6 +7,7 @@
 
 #include "formats/number_text.h"
 #include "formats/reading_text.h"
+#include "formats/utf8_scan.h"
 
 namespace {
 
@@ -278,20 +279,39 @@ void DescribePage(const char* name, const PageRecord& page,
   lines.push_back(line);
 }
 
-// Page text goes to a terminal: its control bytes (but tab) are written as
-// \xHH, so a page cannot send escape sequences.
+// Page text goes to a terminal: its control characters (but tab) are written
+// as \xHH, C1 ones (U+0080 to U+009F, which some terminals take for ESC
+// sequences) by their code point, so a page cannot send escape sequences; so
+// is each byte that is not UTF-8, which a terminal of another code page may
+// read as one.
 std::string Escaped(const std::string& line) {
   static constexpr char kHex[] = "0123456789abcdef";
+  const auto append_escape = [](unsigned char code, std::string& text) {
+    text += "\\x";
+    text += kHex[code >> 4];
+    text += kHex[code & 0xf];
+  };
   std::string text;
   text.reserve(line.size());
-  for (const char c : line) {
-    const auto byte = static_cast<unsigned char>(c);
-    if ((byte < 0x20 && byte != '\t') || byte == 0x7f) {
-      text += "\\x";
-      text += kHex[byte >> 4];
-      text += kHex[byte & 0xf];
+  std::size_t at = 0;
+  while (at < line.size()) {
+    const auto byte = static_cast<unsigned char>(line[at]);
+    std::size_t ill_formed = 0;
+    const std::size_t length = WellFormedLength(line, at, ill_formed);
+    if (length == 0) {
+      for (std::size_t i = 0; i < ill_formed; ++i) {
+        append_escape(static_cast<unsigned char>(line[at + i]), text);
+      }
+      at += ill_formed;
+    } else if ((byte < 0x20 && byte != '\t') || byte == 0x7f) {
+      append_escape(byte, text);
+      ++at;
+    } else if (const unsigned char c1 = C1Control(std::string_view(line).substr(at, length))) {
+      append_escape(c1, text);
+      at += length;
     } else {
-      text += c;
+      text.append(line, at, length);
+      at += length;
     }
   }
   return text;

@@ -68,6 +68,14 @@ Deadline DataDeadline(Deadline deadline) {
   return deadline - std::min<Deadline::duration>(left / 5, kLongestLogoutShare);
 }
 
+// The text a data page gave its channels, without what the login sent.
+template <typename Channel>
+void RedactChannelTexts(const ModemSession& session, ChannelTable<Channel>& table) {
+  for (Channel& channel : table.channels) {
+    if (channel.modulation) channel.modulation = session.Redacted(*channel.modulation);
+  }
+}
+
 // Logs in at |origin|, reads the data pages and logs out, once.
 void ReadBehindLogin(Fetcher& fetcher, const Family& family, const BasicLogin* login,
                      Deadline deadline, std::string origin, const LoginAccess& access,
@@ -88,7 +96,12 @@ void ReadBehindLogin(Fetcher& fetcher, const Family& family, const BasicLogin* l
   ModemSession session(fetcher, origin, access.pinned_certificate, DataDeadline(deadline),
                        deadline);
   session.set_login_hint(access.login_hint);
+  // Each login keeps what it sends; the password is kept here as well, so
+  // that no login's words can show it.
+  session.KeepPassword(*login);
   LoginReading got = page_login.read(session, *login);
+  // Whatever the modem wrote goes to the reports without what was sent to it.
+  got.detail = session.Redacted(got.detail);
   reading.login_hint = got.learnt;
   reading.login_requests = session.requests();
   reading.certificate = session.certificate();
@@ -134,6 +147,8 @@ void ReadBehindLogin(Fetcher& fetcher, const Family& family, const BasicLogin* l
   }
   reading.outcome = Outcome::kRead;
   reading.channels = std::move(*channels);
+  RedactChannelTexts(session, reading.channels.downstream);
+  RedactChannelTexts(session, reading.channels.upstream);
   reading.averages = AverageChannels(reading.channels.downstream, reading.channels.upstream);
 }
 

@@ -127,9 +127,10 @@ void TakeFamilyReading(const FamilyReading& reading, RunRecord& record) {
   const ChannelAverages& averages = reading.averages;
   record.upstream.read = averages.tx.count > 0;
   record.downstream.read = averages.rx.count > 0;
-  record.tx = {averages.tx.value, ReadingSource::kNone, averages.tx.count};
-  record.rx = {averages.rx.value, ReadingSource::kNone, averages.rx.count};
-  record.mer = {averages.mer.value, ReadingSource::kNone, averages.mer.count};
+  record.tx = {averages.tx.value, ReadingSource::kNone, averages.tx.count, false, averages.tx.mean};
+  record.rx = {averages.rx.value, ReadingSource::kNone, averages.rx.count, false, averages.rx.mean};
+  record.mer = {averages.mer.value, ReadingSource::kNone, averages.mer.count, false,
+                averages.mer.mean};
   record.upstream_channels = reading.channels.upstream;
   record.downstream_channels = reading.channels.downstream;
 }

@@ -68,9 +68,10 @@ void LogIn(ModemSession& session, const BasicLogin& login, LoginReading& reading
 
   answer.clear();
   *login_sent = true;
-  fetch = session.Post(
-      form->action, kFormContentType,
-      FormUrlEncoded({{"loginName", login.user}, {"loginPassword", login.password}}), answer);
+  std::string body = FormUrlEncoded({{"loginName", login.user}, {"loginPassword", login.password}});
+  session.KeepPassword(login);
+  session.KeepSecret(body);
+  fetch = session.Post(form->action, kFormContentType, std::move(body), answer);
   // A good login redirects to the data page, a refused one elsewhere: the
   // data page tells either way.
   if (NoWholeAnswer(session, fetch, "the login (POST /goform/Login)", reading)) return;

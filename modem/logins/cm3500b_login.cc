@@ -23,9 +23,10 @@ bool IsDataPage(std::string_view body) { return ContainsIgnoringCase(body, kData
 
 void LogIn(ModemSession& session, const BasicLogin& login, LoginReading& reading) {
   ByteBuffer answer;
-  FetchResult fetch = session.Post(
-      kLoginPath, kFormContentType,
-      FormUrlEncoded({{"username", login.user}, {"password", login.password}}), answer);
+  std::string body = FormUrlEncoded({{"username", login.user}, {"password", login.password}});
+  session.KeepPassword(login);
+  session.KeepSecret(body);
+  FetchResult fetch = session.Post(kLoginPath, kFormContentType, std::move(body), answer);
   // What the login answers has not been seen: the status page tells.
   if (NoWholeAnswer(session, fetch, "POST /cgi-bin/login_cgi", reading)) return;
 

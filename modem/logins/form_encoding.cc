@@ -89,6 +89,12 @@ void AppendUnicodeEscape(std::string& text, std::uint32_t unit) {
 
 }  // namespace
 
+std::string FormValueEncoded(std::string_view value) {
+  std::string text;
+  AppendFormComponent(text, value);
+  return text;
+}
+
 std::string FormUrlEncoded(
     const std::vector<std::pair<std::string_view, std::string_view>>& fields) {
   std::string text;

@@ -12,6 +12,9 @@
 std::string FormUrlEncoded(
     const std::vector<std::pair<std::string_view, std::string_view>>& fields);
 
+// One field's value as FormUrlEncoded writes it.
+std::string FormValueEncoded(std::string_view value);
+
 // |utf8| as JavaScript's encodeURI() writes it: letters, digits and
 // ;,/?:@&=+$-_.!~*'()# as they are, every other byte as %XX in upper case.
 std::string UriEncoded(std::string_view utf8);

@@ -49,8 +49,9 @@ std::string ResultWord(std::string_view value) {
   return plain ? "\"" + std::string(value) + "\"" : "an unknown LoginResult";
 }
 
-// A login refused, locked out or accepted, by its LoginResult.
-std::optional<LoginReading> Refusal(std::string_view result) {
+// A login refused, locked out or accepted, by its LoginResult; an unknown
+// one is shown only without what the login sent.
+std::optional<LoginReading> Refusal(std::string_view result, const ModemSession& session) {
   switch (HnapLoginResultOf(result)) {
     case HnapLoginResult::kOk:
       return std::nullopt;
@@ -65,7 +66,8 @@ std::optional<LoginReading> Refusal(std::string_view result) {
     case HnapLoginResult::kOther:
       break;
   }
-  return ReadingOf(Outcome::kRefused, "the modem answered the login with " + ResultWord(result));
+  return ReadingOf(Outcome::kRefused,
+                   "the modem answered the login with " + ResultWord(session.Redacted(result)));
 }
 
 // One HNAP call, signed.
@@ -201,7 +203,7 @@ LoginReading ReadOverHnap(ModemSession& session, const BasicLogin& login, const 
       LoginResponse(challenge_fetch, challenge_body, "the login's challenge request", failure);
   if (!challenge) return learnt(*std::move(failure));
   if (const std::string* result = challenge->Field("LoginResult")) {
-    if (auto refusal = Refusal(*result)) return learnt(*std::move(refusal));
+    if (auto refusal = Refusal(*result, session)) return learnt(*std::move(refusal));
   }
   const std::string* challenge_text = challenge->Field("Challenge");
   const std::string* public_key = challenge->Field("PublicKey");
@@ -214,6 +216,9 @@ LoginReading ReadOverHnap(ModemSession& session, const BasicLogin& login, const 
 
   // Step 2: the login, signed with the key it derives.
   const HnapKeys keys = DeriveHnapKeys(*modem.hmac, *public_key, login.password, *challenge_text);
+  session.KeepPassword(login);
+  session.KeepSecret(keys.private_key);
+  session.KeepSecret(keys.login_password);
   session.SetCookie("uid", UriComponentEncoded(*uid));
   session.SetCookie("PrivateKey", UriComponentEncoded(keys.private_key));
   ByteBuffer login_body;
@@ -225,7 +230,7 @@ LoginReading ReadOverHnap(ModemSession& session, const BasicLogin& login, const 
   if (!logged_in) {
     reading = *std::move(failure);
   } else if (const std::string* result = logged_in->Field("LoginResult")) {
-    if (auto refusal = Refusal(*result)) return learnt(*std::move(refusal));
+    if (auto refusal = Refusal(*result, session)) return learnt(*std::move(refusal));
     ByteBuffer data_body;
     const FetchResult data_fetch =
         caller.Call("GetMultipleHNAPs",

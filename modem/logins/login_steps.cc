@@ -51,10 +51,10 @@ bool LogOutWithGet(ModemSession& session, std::string_view path) {
   return session.Get(path, body).responded;
 }
 
-std::string ModemWords(std::string_view text, const BasicLogin& login) {
+std::string ModemWords(std::string_view text, const ModemSession& session) {
   std::string words;
   bool blank = false;
-  for (const char c : text) {
+  for (const char c : session.Redacted(text)) {
     const auto byte = static_cast<unsigned char>(c);
     if (byte <= ' ' || byte == 0x7f) {
       blank = true;
@@ -64,10 +64,8 @@ std::string ModemWords(std::string_view text, const BasicLogin& login) {
     blank = false;
     words += c;
   }
-  if (!login.password.empty() && (text.find(login.password) != std::string_view::npos ||
-                                  words.find(login.password) != std::string::npos)) {
-    return {};
-  }
+  // A secret with blanks or control characters in it, echoed with others.
+  words = session.Redacted(words);
   if (words.size() > kMaxModemWords) {
     std::size_t cut = kMaxModemWords;
     // Never end inside a UTF-8 sequence.

@@ -30,7 +30,7 @@ bool NotADataAnswer(const FetchResult& fetch, std::string_view request, LoginRea
 // answered.
 bool LogOutWithGet(ModemSession& session, std::string_view path);
 
-// |text| the modem wrote for people, fit for a detail: blanks collapsed,
-// control characters dropped, at most a line long; empty when it holds the
-// password (a modem that echoes what it was sent).
-std::string ModemWords(std::string_view text, const BasicLogin& login);
+// |text| the modem wrote for people, fit for a detail: every secret the
+// session keeps taken out (a modem that echoes what it was sent), blanks
+// collapsed, control characters dropped, at most a line long.
+std::string ModemWords(std::string_view text, const ModemSession& session);

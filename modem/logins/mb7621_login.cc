@@ -25,9 +25,10 @@ void LogIn(ModemSession& session, const BasicLogin& login, LoginReading& reading
   // decoy field loginText is left out.
   const std::string password = Base64(JavaScriptEscape(login.password));
   ByteBuffer answer;
-  FetchResult fetch = session.Post(
-      kLoginPath, kFormContentType,
-      FormUrlEncoded({{"loginUsername", login.user}, {"loginPassword", password}}), answer);
+  std::string body = FormUrlEncoded({{"loginUsername", login.user}, {"loginPassword", password}});
+  session.KeepPassword(login);
+  session.KeepSecret(body);
+  FetchResult fetch = session.Post(kLoginPath, kFormContentType, std::move(body), answer);
   // A good login and a refused one answer alike: the data page tells.
   if (NoWholeAnswer(session, fetch, "POST /goform/login", reading)) return;
 

@@ -1,6 +1,10 @@
 #include "modem/logins/modem_session.h"
 
+#include <algorithm>
+
 #include "modem/ascii_text.h"
+#include "modem/crypto.h"
+#include "modem/logins/form_encoding.h"
 #include "modem/logins/set_cookie.h"
 
 namespace {
@@ -13,8 +17,21 @@ std::string LoggedPath(std::string_view path) {
   return std::string(path.substr(0, query)) + "?...";
 }
 
-// What the log may keep of |fetch|: no cookie values, no queries.
-FetchResult LoggedFetch(FetchResult fetch, const std::string& origin) {
+// |encoded| with the hex digits of each %XX and %uXXXX in lower case, as some
+// servers write them back.
+std::string LowerHexEscapes(std::string encoded) {
+  for (std::size_t i = 0; i < encoded.size(); ++i) {
+    if (encoded[i] != '%') continue;
+    const std::size_t digits = i + 1 < encoded.size() && encoded[i + 1] == 'u' ? 5 : 2;
+    for (std::size_t k = i + 1; k <= i + digits && k < encoded.size(); ++k) {
+      encoded[k] = ToLowerAscii(encoded[k]);
+    }
+  }
+  return encoded;
+}
+
+// What the log may keep of |fetch|: no cookie values, no queries, no secret.
+FetchResult LoggedFetch(FetchResult fetch, const std::string& origin, const ModemSession& session) {
   if (!fetch.final_url.empty()) {
     const bool same_origin = fetch.final_url.compare(0, origin.size(), origin) == 0;
     fetch.final_url = same_origin ? origin + LoggedPath(fetch.final_url.substr(origin.size()))
@@ -22,8 +39,11 @@ FetchResult LoggedFetch(FetchResult fetch, const std::string& origin) {
   }
   if (!fetch.location.empty()) fetch.location = LoggedPath(fetch.location);
   for (std::string& cookie : fetch.set_cookies) {
-    cookie = cookie.substr(0, cookie.find('='));
+    cookie = session.Redacted(cookie.substr(0, cookie.find('=')));
   }
+  fetch.final_url = session.Redacted(fetch.final_url);
+  fetch.location = session.Redacted(fetch.location);
+  fetch.error = session.Redacted(fetch.error);
   return fetch;
 }
 
@@ -114,6 +134,53 @@ FetchResult ModemSession::Send(HttpRequest request, std::string_view path, ByteB
   for (const std::string& set_cookie : fetch.set_cookies) {
     if (auto cookie = ParseSetCookie(set_cookie)) SetCookie(cookie->name, cookie->value);
   }
-  requests_.push_back({request.method, LoggedPath(path), LoggedFetch(fetch, origin_)});
+  requests_.push_back({request.method, LoggedPath(path), LoggedFetch(fetch, origin_, *this)});
   return fetch;
+}
+
+void ModemSession::KeepPassword(const BasicLogin& login) {
+  if (login.password.empty()) return;
+  KeepSecret(login.password);
+  KeepSecret(Base64(login.password));
+  KeepSecret(Base64(JavaScriptEscape(login.password)));
+  KeepSecret(Base64(login.user + ":" + login.password));
+}
+
+void ModemSession::KeepSecret(std::string_view sent) {
+  if (sent.empty()) return;
+  const std::string form = FormValueEncoded(sent);
+  std::string percent_space = form;  // a '+' in it can only stand for a space
+  for (std::size_t at = percent_space.find('+'); at != std::string::npos;
+       at = percent_space.find('+', at)) {
+    percent_space.replace(at, 1, "%20");
+  }
+  const std::string forms[] = {std::string(sent), form,
+                               percent_space,     UriComponentEncoded(sent),
+                               UriEncoded(sent),  JavaScriptEscape(sent)};
+  for (const std::string& encoded : forms) {
+    for (std::string variant : {encoded, LowerHexEscapes(encoded)}) {
+      if (std::find(secrets_.begin(), secrets_.end(), variant) != secrets_.end()) continue;
+      secrets_.push_back(std::move(variant));
+    }
+  }
+  std::stable_sort(secrets_.begin(), secrets_.end(),
+                   [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+}
+
+std::string ModemSession::Redacted(std::string_view text) const {
+  if (secrets_.empty()) return std::string(text);
+  std::string redacted;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const auto found = std::find_if(secrets_.begin(), secrets_.end(), [&](const std::string& s) {
+      return text.compare(at, s.size(), s) == 0;
+    });
+    if (found == secrets_.end()) {
+      redacted += text[at++];
+      continue;
+    }
+    redacted += kRedacted;
+    at += found->size();
+  }
+  return redacted;
 }

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "modem/basic_authentication.h"
 #include "modem/fetch.h"
 
 // One request made, for -VERBOSE and the tests: never its headers or body.
@@ -51,6 +52,21 @@ class ModemSession {
   void DropCookie(std::string_view name);
   const std::string* Cookie(std::string_view name) const;
 
+  // What the reports must never show: the password in every form a login
+  // sends it, and what a login derived from it. A modem that echoes a
+  // request in an error text or a page gives it all back; Redacted takes it
+  // out of whatever this session's modem wrote before the run reports it.
+  //
+  // |login|'s password as it is, URL-encoded in each way a form or script
+  // writes it, escaped, and base64 of it, of it escaped and of "user:password".
+  void KeepPassword(const BasicLogin& login);
+  // A value the login sent that holds the password or was derived from it (a
+  // whole form body, a key), as it is and URL-encoded in each way.
+  void KeepSecret(std::string_view sent);
+  // |text| with every kept secret written as kRedacted.
+  std::string Redacted(std::string_view text) const;
+  static constexpr char kRedacted[] = "(hidden)";
+
   const std::string& origin() const { return origin_; }
   bool https() const;
   Deadline deadline() const { return deadline_; }
@@ -80,4 +96,6 @@ class ModemSession {
   std::string certificate_;
   bool certificate_refused_ = false;
   std::string login_hint_;
+  // Longest first, so that a whole body goes before the password inside it.
+  std::vector<std::string> secrets_;
 };

@@ -43,7 +43,8 @@ bool IsPackedForm(std::string_view login_page) {
   return false;
 }
 
-std::string LoginForm(const BasicLogin& login, std::string_view nonce, bool packed) {
+std::string LoginForm(ModemSession& session, const BasicLogin& login, std::string_view nonce,
+                      bool packed) {
   if (!packed) {
     return FormUrlEncoded(
         {{"username", login.user}, {"password", login.password}, {"ar_nonce", nonce}});
@@ -51,14 +52,18 @@ std::string LoginForm(const BasicLogin& login, std::string_view nonce, bool pack
   // As reported of that build's script: base64 of the URI-encoded pair.
   const std::string arguments =
       Base64(UriEncoded("username=" + login.user + ":password=" + login.password));
+  session.KeepSecret(arguments);
   return FormUrlEncoded({{"arguments", arguments}, {"ar_nonce", nonce}});
 }
 
 void LogIn(ModemSession& session, const BasicLogin& login, std::string_view nonce, bool packed,
            LoginReading& reading) {
   ByteBuffer answer;
-  FetchResult fetch = session.Post(kLoginPath, kFormContentType, LoginForm(login, nonce, packed),
-                                   answer, {{"X-Requested-With", "XMLHttpRequest"}});
+  std::string form = LoginForm(session, login, nonce, packed);
+  session.KeepPassword(login);
+  session.KeepSecret(form);
+  FetchResult fetch = session.Post(kLoginPath, kFormContentType, std::move(form), answer,
+                                   {{"X-Requested-With", "XMLHttpRequest"}});
   if (NoWholeAnswer(session, fetch, "POST /cgi-bin/adv_pwd_cgi", reading)) return;
   const std::string body = BodyText(answer);
   const std::string_view text = TrimmedText(body);
@@ -66,7 +71,7 @@ void LogIn(ModemSession& session, const BasicLogin& login, std::string_view nonc
   if (text.substr(0, kRefused.size()) == kRefused) {
     reading.outcome = LoginReading::Outcome::kRefused;
     reading.detail = "the modem refused the login";
-    const std::string words = ModemWords(text.substr(kRefused.size()), login);
+    const std::string words = ModemWords(text.substr(kRefused.size()), session);
     if (!words.empty()) reading.detail += ": " + words;
     return;
   }

@@ -80,6 +80,7 @@ void LogIn(ModemSession& session, const BasicLogin& login, bool cookie_build,
            LoginReading& reading) {
   // A login sent with an old session cookie is refused.
   session.DropCookie("sessionId");
+  session.KeepPassword(login);
   const std::string credentials = Base64(login.user + ":" + login.password);
   ByteBuffer answer;
   const FetchResult fetch = session.Get(
@@ -115,6 +116,8 @@ void LogIn(ModemSession& session, const BasicLogin& login, bool cookie_build,
                      " bytes) is neither a token, the data page nor the login page";
     return;
   }
+  // The token stands for the credentials from here on.
+  session.KeepSecret(token);
   if (cookie_build) {
     session.SetCookie("credential", token);
     ReadDataPage(session, kDataPath, "GET /cmconnectionstatus.html with the token", reading);

@@ -16,18 +16,27 @@ PASSWORD = "s3cret pw"
 LOGIN_REFUSED = "login refused (HTTP 401): set MODEMPROBE_PASSWORD"
 
 # family: (requests detection makes, asks for a login, TX, RX, MER as -JSON
-# gives them, downstream and upstream channels, -CHECK's exit code). The
-# averages are over the locked SC-QAM channels of the pages under
-# tests/modem/families/pages.
+# gives them (the mean a person computes), downstream and upstream channels,
+# -CHECK's exit code). The averages are over the locked SC-QAM channels of the
+# pages under tests/modem/families/pages.
 FAMILIES = {
     "sb6141": (1, False, "48.5", "1.5", "38.5", 4, 2, 0),
-    "sb6183": (2, False, "48.05", "-0.4333333", "39.499996", 4, 2, 1),
-    "sb6190": (3, False, "44.875", "0.9666667", "40.11333", 4, 3, 1),
-    "sb8200": (4, False, "41.75", "3.9000003", "43.066666", 4, 3, 0),
-    "cm820b": (5, False, "44.625", "2.64", "37.546665", 4, 2, 1),
+    "sb6183": (2, False, "48.05", "-0.43333333333333335", "39.5", 4, 2, 1),
+    "sb6190": (3, False, "44.875", "0.9666666666666667", "40.11333333333334", 4, 3, 1),
+    "sb8200": (4, False, "41.75", "3.9", "43.06666666666667", 4, 3, 0),
+    "cm820b": (5, False, "44.625", "2.64", "37.54666666666667", 4, 2, 1),
     "tc4400": (4, True, "46.75", "0.9", "39.85", 4, 3, 1),
-    "cm600": (6, True, "42.75", "4.1666665", "40.36667", 3, 2, 0),
+    "cm600": (6, True, "42.75", "4.166666666666667", "40.36666666666667", 3, 2, 0),
     "c3700": (7, True, "53.65", "3.55", "42.1", 4, 3, 2),
+}
+# The 32-bit TX, RX and MER the four-line reports print, where they are not
+# the means above.
+FOUR_LINE_READINGS = {
+    "sb6183": ("48.05", "-0.4333333", "39.499996"),
+    "sb6190": ("44.875", "0.9666667", "40.11333"),
+    "sb8200": ("41.75", "3.9000003", "43.066666"),
+    "cm820b": ("44.625", "2.64", "37.546665"),
+    "cm600": ("42.75", "4.1666665", "40.36667"),
 }
 DETECTION_PATHS = ["/cmSignalData.htm", "/RgConnect.asp", "/cgi-bin/status", "/cmconnectionstatus.html",
                    "/cgi-bin/status_cgi", "/DocsisStatus.asp", "/DocsisStatus.htm"]
@@ -93,6 +102,7 @@ class FamiliesTest(harness.ProbeTestCase):
                 result = self.run_probe(simulator, "-LEVELS", store=store, extra_env=env)
                 self.assertEqual(len(simulator.requests()), before + 1)
                 self.assertEqual(simulator.request_paths()[-1], paths[-1])
+                tx, rx, mer = FOUR_LINE_READINGS.get(family, (tx, rx, mer))
                 tx_line = str(half_away(decimal.Decimal(tx) * 1000))
                 rx_line = str(half_away((decimal.Decimal(rx) + 20) * 1000))
                 self.assertCleanReport(result, harness.levels_report(tx_line, rx_line))

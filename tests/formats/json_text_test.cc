@@ -23,6 +23,17 @@ TEST(JsonStringTest, EscapesAndRepairs) {
       {"control characters", "a\nb\rc\td\x01\x1f\x7f",
        R"("a\u000ab\u000dc\u0009d\u0001\u001f\u007f")"},
       {"NUL inside", std::string("a\0b", 3), R"("a\u0000b")"},
+      // C1 controls: legal in JSON, but a terminal showing the document may
+      // take U+009B for the start of an escape sequence.
+      {"C1 controls",
+       "Q\xC2\x9B"
+       "31m\xC2\x80\xC2\x85\xC2\x9F",
+       R"("Q\u009b31m\u0080\u0085\u009f")"},
+      {"the first character past C1", "\xC2\xA0\xC2\xA9", "\"\xC2\xA0\xC2\xA9\""},
+      {"a raw C1 byte is no UTF-8",
+       "\x9B"
+       "31m",
+       "\"" FFFD "31m\""},
       {"valid UTF-8 of every length", "\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80 \xF4\x8F\xBF\xBF",
        "\"\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80 \xF4\x8F\xBF\xBF\""},
       {"a Latin-1 umlaut",

@@ -12,6 +12,7 @@
 #include "formats/mrtg_report.h"
 #include "formats/prometheus_report.h"
 #include "formats/verbose_report.h"
+#include "modem/families/channel_averages.h"
 #include "tests/run/run_record_cases.h"
 
 namespace {
@@ -111,6 +112,76 @@ TEST(ReadingTextTest, TheCheckJudgesTheMeanItPrints) {
   const CheckOutcome stored = CheckReport(record, DefaultCheckThresholds());
   EXPECT_EQ(stored.exit_code, kCheckWarning);
   EXPECT_NE(stored.lines[0].find(" rx=7.0000005;"), std::string::npos) << stored.lines[0];
+}
+
+// A family's readings, as the run puts its channels' averages in the record.
+ReadingRecord FamilyReading(const ChannelAverage& average) {
+  return {average.value, ReadingSource::kPage, average.count, true, average.mean};
+}
+
+// Another family's channels print their averages as a person computes them,
+// as the built-in pages' do, in every output people read.
+TEST(ReadingTextTest, AFamilysAveragesAsAPersonComputesThem) {
+  const struct {
+    const char* what;
+    std::vector<Reading> channels;
+    const char* text;  // the 32-bit average printed 44.550003, 3.9000003, ...
+  } cases[] = {
+      {"MER 44.3, 44.8, 44.5, 44.6", {44.3f, 44.8f, 44.5f, 44.6f}, "44.55"},
+      {"RX three times 3.9", {3.9f, 3.9f, 3.9f}, "3.9"},
+      {"RX eight times 3.9", {3.9f, 3.9f, 3.9f, 3.9f, 3.9f, 3.9f, 3.9f, 3.9f}, "3.9"},
+      {"RX 4.1, 4.2, 4.2", {4.1f, 4.2f, 4.2f}, "4.166666666666667"},
+      {"RX 0.1, 0.2, 0.15, 0.2", {0.1f, 0.2f, 0.15f, 0.2f}, "0.1625"},
+      {"RX -3.5, -2.25 (negative)", {-3.5f, -2.25f}, "-2.875"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ChannelTable<DownstreamChannel> downstream;
+    ChannelTable<UpstreamChannel> upstream;
+    for (const Reading value : c.channels) {
+      DownstreamChannel down;
+      down.rx_dbmv = value;
+      down.mer_db = value;
+      downstream.channels.push_back(down);
+      UpstreamChannel up;
+      up.tx_dbmv = value;
+      upstream.channels.push_back(up);
+    }
+    const ChannelAverages averages = AverageChannels(downstream, upstream);
+    RunRecord record = record_cases::Fresh();
+    record.tx = FamilyReading(averages.tx);
+    record.rx = FamilyReading(averages.rx);
+    record.mer = FamilyReading(averages.mer);
+    const std::string text = c.text;
+
+    CheckThresholds open = DefaultCheckThresholds();
+    for (ReadingThresholds* thresholds : {&open.tx, &open.rx, &open.mer}) {
+      *thresholds = {{-1e9, 1e9}, {-1e9, 1e9}};
+    }
+    const std::string check = CheckReport(record, open).lines.at(0);
+    for (const std::string part :
+         {"TX " + text + " dBmV", "RX " + text + " dBmV", "MER " + text + " dB",
+          " tx=" + text + ";", " rx=" + text + ";", " mer=" + text + ";"}) {
+      EXPECT_NE(check.find(part), std::string::npos) << part << " in " << check;
+    }
+    const std::string json = JsonReport(record);
+    EXPECT_NE(json.find("\"tx_dbmv\":" + text + ","), std::string::npos) << json;
+    EXPECT_NE(json.find("\"rx_dbmv\":" + text + ",\"mer_db\":" + text + ","), std::string::npos)
+        << json;
+    const std::vector<std::string> metrics = PrometheusReport(record);
+    for (const std::string sample :
+         {"modem_upstream_tx_dbmv " + text, "modem_downstream_rx_dbmv " + text,
+          "modem_downstream_mer_db " + text}) {
+      EXPECT_EQ(std::count(metrics.begin(), metrics.end(), sample), 1) << sample;
+    }
+    const std::vector<std::string> verbose = VerboseLines(record);
+    const std::string cells = ", averaged from " + std::to_string(c.channels.size()) + " cells";
+    for (const std::string line : {"modemprobe: upstream: TX " + text + " dBmV" + cells,
+                                   "modemprobe: downstream: RX " + text + " dBmV" + cells,
+                                   "modemprobe: downstream: MER " + text + " dB" + cells}) {
+      EXPECT_EQ(std::count(verbose.begin(), verbose.end(), line), 1) << line;
+    }
+  }
 }
 
 }  // namespace

@@ -57,12 +57,13 @@ class LoginModem : public Fetcher {
     }
     result.responded = result.whole = true;
     result.http_status = 200;
-    const std::string body = "DATA-PAGE";
-    buffer.insert(buffer.end(), body.begin(), body.end());
+    buffer.insert(buffer.end(), data_body.begin(), data_body.end());
     return result;
   }
 
   std::string plain_body;
+  // What every exchange answers.
+  std::string data_body = "DATA-PAGE";
   // A redirect answered instead, not followed; or where one, followed, ended.
   std::string plain_location;
   std::string plain_final_url;
@@ -205,6 +206,55 @@ TEST(ReadFamilyLoginTest, WhatStopsALoginIsSaidWithWhatToDo) {
   EXPECT_NE(text.find(kPin), std::string::npos);
   EXPECT_NE(text.find("MODEMPROBE_ACCEPT_CERT=" + kOther), std::string::npos);
   EXPECT_EQ(text.find(';'), std::string::npos) << "a status line holds no ';'";
+}
+
+// A login that takes the modem's words for its detail, and a data page whose
+// channel text is the modem's too: both echo the password, encoded.
+LoginReading EchoingRead(ModemSession& session, const BasicLogin&) {
+  LoginReading reading;
+  ByteBuffer body;
+  session.Get("/status", body);
+  reading.outcome = g_outcome;
+  reading.detail = std::string(Text(body));
+  if (g_outcome == LoginReading::Outcome::kRead) reading.bodies.push_back(reading.detail);
+  return reading;
+}
+
+std::optional<FamilyPages> ReadEcho(const std::vector<std::string_view>& bodies) {
+  FamilyPages pages;
+  DownstreamChannel channel;
+  channel.modulation = std::string(bodies.at(0));
+  pages.downstream.channels.push_back(channel);
+  return pages;
+}
+
+TEST(ReadFamilyLoginTest, NoFormOfThePasswordInWhatTheModemWrote) {
+  const BasicLogin login = {"admin", "S3cret!pass word"};
+  const char* const echoes[] = {"S3cret!pass word", "S3cret%21pass+word", "S3cret%21pass%20word",
+                                "S3cret!pass%20word", "UzNjcmV0IXBhc3Mgd29yZA=="};
+  for (const LoginReading::Outcome outcome :
+       {LoginReading::Outcome::kLockedOut, LoginReading::Outcome::kRead}) {
+    for (const char* echo : echoes) {
+      SCOPED_TRACE(echo);
+      g_outcome = outcome;
+      const PageLogin page_login{"fake", false, "/login", IsFakeLoginPage, EchoingRead};
+      Family family{"fake", {"FAKE1"}, {"/status"}, false, IsFakeDataPage, ReadEcho};
+      family.login = &page_login;
+      LoginModem modem;
+      modem.data_body = std::string("DATA-PAGE password=") + echo;
+      const FamilyReading reading = ReadFamily(modem, kHost, family, &login, Later(), {},
+                                               LoginAccess{"http://127.0.0.1:8080", ""});
+      if (outcome == LoginReading::Outcome::kLockedOut) {
+        EXPECT_EQ(reading.login_problem, "login locked out: DATA-PAGE password=(hidden)");
+      } else {
+        ASSERT_EQ(reading.outcome, Outcome::kRead);
+        ASSERT_EQ(reading.channels.downstream.channels.size(), 1u);
+        EXPECT_EQ(reading.channels.downstream.channels[0].modulation,
+                  "DATA-PAGE password=(hidden)");
+      }
+      EXPECT_EQ(reading.login_detail, "DATA-PAGE password=(hidden)");
+    }
+  }
 }
 
 // What a run keeps of what a login learnt (the HNAP model set and HMAC).

@@ -165,6 +165,8 @@ TEST(HnapLoginTest, EachLoginResult) {
       {"REBOOT", Outcome::kLockedOut, "until it restarts"},
       {"ERROR", Outcome::kRefused, "\"ERROR\""},
       {"<b>s3cret-Pass</b>", Outcome::kRefused, "an unknown LoginResult"},
+      // The LoginPassword step 2 sent, echoed: a plain word, but a secret.
+      {"AB617DE7414DC376F92460D08819E8D2", Outcome::kRefused, "an unknown LoginResult"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.result);

@@ -2,12 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+
+#include "scripted_fetcher.h"
 
 namespace {
 
 TEST(ModemWords, FitsTheModemsTextIntoADetail) {
   const BasicLogin login{"admin", "hunter2"};
+  const Deadline deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  ScriptedFetcher modem("http://127.0.0.1:8080", {});
+  ModemSession session(modem, "http://127.0.0.1:8080", "", deadline, deadline);
+  session.KeepPassword(login);
   const struct {
     std::string text;
     std::string words;
@@ -18,15 +25,19 @@ TEST(ModemWords, FitsTheModemsTextIntoADetail) {
        "a b"},
       {"", ""},
       // Never the password, not even in part at the cut.
-      {"wrong password hunter2", ""},
-      {std::string(118, 'x') + "hunter2", ""},
+      {"wrong password hunter2", "wrong password (hidden)"},
+      {std::string(118, 'x') + "hunter2", std::string(118, 'x') + "(h..."},
       {"hunter 2", "hunter 2"},
+      {"password:\thunter2\r\n", "password: (hidden)"},
+      {"password=hunter2&user=admin", "password=(hidden)&user=admin"},
       {std::string(200, 'x'), std::string(120, 'x') + "..."},
       // A cut never splits a character.
       {std::string(119, 'x') + "\xc3\xa9", std::string(119, 'x') + "..."},
   };
-  for (const auto& c : cases) EXPECT_EQ(ModemWords(c.text, login), c.words) << c.text;
-  EXPECT_EQ(ModemWords("hunter2", {"admin", ""}), "hunter2");
+  for (const auto& c : cases) EXPECT_EQ(ModemWords(c.text, session), c.words) << c.text;
+  ModemSession without_password(modem, "http://127.0.0.1:8080", "", deadline, deadline);
+  without_password.KeepPassword({"admin", ""});
+  EXPECT_EQ(ModemWords("hunter2", without_password), "hunter2");
 }
 
 TEST(NotADataAnswer, RedirectMeansLoggedOut) {

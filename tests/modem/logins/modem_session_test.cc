@@ -102,4 +102,64 @@ TEST(ModemSession, SendsTheStoredPin) {
   EXPECT_EQ(modem.requests()[0].pinned_certificate, pin);
 }
 
+// What a modem may echo of a login, by the login that sent it: every form
+// is taken out of the modem's words, the words around it kept.
+TEST(ModemSession, RedactsEveryFormOfWhatTheLoginSent) {
+  const BasicLogin login{"admin", "S3cret!pass word~"};
+  const struct {
+    const char* what;
+    // Kept by the login itself besides the password (KeepSecret); "" none.
+    std::string sent;
+    std::string echoed;
+  } cases[] = {
+      {"raw", "", "S3cret!pass word~"},
+      {"form-encoded, + for a space", "", "S3cret%21pass+word%7E"},
+      {"percent-encoded, %20 for a space", "", "S3cret%21pass%20word%7E"},
+      {"hex in lower case", "", "S3cret%21pass+word%7e"},
+      {"encodeURIComponent", "", "S3cret!pass%20word~"},
+      {"escape()", "", "S3cret%21pass%20word%7E"},
+      {"base64", "", "UzNjcmV0IXBhc3Mgd29yZH4="},
+      {"MB7621: base64 of escape()", "", "UzNjcmV0JTIxcGFzcyUyMHdvcmQlN0U="},
+      {"MB7621: that form-encoded", "", "UzNjcmV0JTIxcGFzcyUyMHdvcmQlN0U%3D"},
+      {"SB8200 and HTTP Basic: base64 of user:password", "", "YWRtaW46UzNjcmV0IXBhc3Mgd29yZH4="},
+      {"CM2000: the whole form body", "loginName=admin&loginPassword=S3cret%21pass+word%7E",
+       "loginName=admin&loginPassword=S3cret%21pass+word%7E"},
+      {"SB6190 packed build: its arguments",
+       "dXNlcm5hbWU9YWRtaW46cGFzc3dvcmQ9UzNjcmV0IXBhc3MlMjB3b3Jkfg==",
+       "dXNlcm5hbWU9YWRtaW46cGFzc3dvcmQ9UzNjcmV0IXBhc3MlMjB3b3Jkfg%3D%3D"},
+      {"HNAP: the private key", "82C1B063834F9BD59C958C7CD9C2D74F393024750ADCA2E89EA8FA2451933069",
+       "82C1B063834F9BD59C958C7CD9C2D74F393024750ADCA2E89EA8FA2451933069"},
+      {"HNAP: the login password", "AB617DE7414DC376F92460D08819E8D2",
+       "AB617DE7414DC376F92460D08819E8D2"},
+  };
+  ScriptedFetcher modem("http://127.0.0.1:8080", {});
+  for (const auto& c : cases) {
+    ModemSession session(modem, "http://127.0.0.1:8080", "", kDeadline, kLogoutDeadline);
+    session.KeepPassword(login);
+    session.KeepSecret(c.sent);
+    EXPECT_EQ(session.Redacted("Error: [" + c.echoed + "] refused"), "Error: [(hidden)] refused")
+        << c.what;
+  }
+  // Nothing kept: the modem's words as they are.
+  ModemSession session(modem, "http://127.0.0.1:8080", "", kDeadline, kLogoutDeadline);
+  session.KeepPassword({"admin", ""});
+  EXPECT_EQ(session.Redacted("S3cret!pass word~"), "S3cret!pass word~");
+}
+
+// A redirect or an error that echoes the login is logged without it.
+TEST(ModemSession, LogsNoSecretOfTheModemsAnswer) {
+  ScriptedFetcher modem("http://127.0.0.1:8080",
+                        {{"POST",
+                          "/goform/login",
+                          {},
+                          std::nullopt,
+                          {302, "", {"pw=hunter2; path=/"}, "/error/hunter2/again"}}});
+  ModemSession session(modem, "http://127.0.0.1:8080", "", kDeadline, kLogoutDeadline);
+  session.KeepPassword({"admin", "hunter2"});
+  ByteBuffer body;
+  session.Post("/goform/login", "application/x-www-form-urlencoded", "pw=hunter2", body);
+  ASSERT_EQ(session.requests().size(), 1u);
+  EXPECT_EQ(session.requests()[0].fetch.location, "/error/(hidden)/again");
+}
+
 }  // namespace

@@ -89,14 +89,35 @@ TEST(Sb6190NonceLogin, LogsInWithTheNonceAndLogsOutWithIt) {
        {},
        true,
        2},
-      // The modem's words are shown, unless they hold the password.
+      // The modem's words are shown, without anything the login sent.
       {"refusal echoing the password",
        kHttpOrigin,
        {LoginPageGet({200, login_page}),
         LoginPost({200, std::string("Error: wrong password ") + kLogin.password}),
         LogoutPost(std::nullopt, {200, ""})},
        Outcome::kRefused,
-       "the modem refused the login",
+       "the modem refused the login: wrong password (hidden)",
+       {},
+       true,
+       2},
+      {"refusal echoing the form body",
+       kHttpOrigin,
+       {LoginPageGet({200, login_page}),
+        LoginPost({200, std::string("Error: bad form username=admin&password=") + kFormPassword +
+                            "&ar_nonce=" + kNonce}),
+        LogoutPost(std::nullopt, {200, ""})},
+       Outcome::kRefused,
+       "the modem refused the login: bad form (hidden)",
+       {},
+       true,
+       2},
+      {"refusal echoing the password as encodeURIComponent writes it, hex in lower case",
+       kHttpOrigin,
+       {LoginPageGet({200, login_page}),
+        LoginPost({200, "Error: password=S3cr3t%20p%c3%a4%26s%3e~ refused"}),
+        LogoutPost(std::nullopt, {200, ""})},
+       Outcome::kRefused,
+       "the modem refused the login: password=(hidden) refused",
        {},
        true,
        2},
@@ -164,7 +185,8 @@ TEST(Sb6190NonceLogin, LogsInWithTheNonceAndLogsOutWithIt) {
   const LoginCase& refused = cases[3];
   ScriptedFetcher modem(kHttpOrigin, refused.steps);
   ModemSession session(modem, kHttpOrigin, "", TestDeadline(), TestLogoutDeadline());
-  EXPECT_EQ(Sb6190NonceExchange(session, kLogin, kNonce).detail, "the modem refused the login");
+  EXPECT_EQ(Sb6190NonceExchange(session, kLogin, kNonce).detail,
+            "the modem refused the login: wrong password (hidden)");
 }
 
 bool IsNonce(std::string_view text) {
