@@ -159,7 +159,7 @@ TEST(ReadingTextTest, AFamilysAveragesAsAPersonComputesThem) {
       *thresholds = {{-1e9, 1e9}, {-1e9, 1e9}};
     }
     const std::string check = CheckReport(record, open).lines.at(0);
-    for (const std::string part :
+    for (const std::string& part :
          {"TX " + text + " dBmV", "RX " + text + " dBmV", "MER " + text + " dB",
           " tx=" + text + ";", " rx=" + text + ";", " mer=" + text + ";"}) {
       EXPECT_NE(check.find(part), std::string::npos) << part << " in " << check;
@@ -169,16 +169,16 @@ TEST(ReadingTextTest, AFamilysAveragesAsAPersonComputesThem) {
     EXPECT_NE(json.find("\"rx_dbmv\":" + text + ",\"mer_db\":" + text + ","), std::string::npos)
         << json;
     const std::vector<std::string> metrics = PrometheusReport(record);
-    for (const std::string sample :
+    for (const std::string& sample :
          {"modem_upstream_tx_dbmv " + text, "modem_downstream_rx_dbmv " + text,
           "modem_downstream_mer_db " + text}) {
       EXPECT_EQ(std::count(metrics.begin(), metrics.end(), sample), 1) << sample;
     }
     const std::vector<std::string> verbose = VerboseLines(record);
     const std::string cells = ", averaged from " + std::to_string(c.channels.size()) + " cells";
-    for (const std::string line : {"modemprobe: upstream: TX " + text + " dBmV" + cells,
-                                   "modemprobe: downstream: RX " + text + " dBmV" + cells,
-                                   "modemprobe: downstream: MER " + text + " dB" + cells}) {
+    for (const std::string& line : {"modemprobe: upstream: TX " + text + " dBmV" + cells,
+                                    "modemprobe: downstream: RX " + text + " dBmV" + cells,
+                                    "modemprobe: downstream: MER " + text + " dB" + cells}) {
       EXPECT_EQ(std::count(verbose.begin(), verbose.end(), line), 1) << line;
     }
   }
