@@ -18,14 +18,15 @@ LOGIN_REFUSED = "login refused (HTTP 401): set MODEMPROBE_PASSWORD"
 # family: (requests detection makes, asks for a login, TX, RX, MER as -JSON
 # gives them, downstream and upstream channels, -CHECK's exit code). The
 # averages are over the locked SC-QAM channels of the pages under
-# tests/modem/families/pages.
+# tests/modem/families/pages. The TC4400's empty tuner (not locked, at 0 Hz)
+# is no channel: neither listed nor judged.
 FAMILIES = {
     "sb6141": (1, False, "48.5", "1.5", "38.5", 4, 2, 0),
     "sb6183": (2, False, "48.05", "-0.4333333", "39.499996", 4, 2, 1),
     "sb6190": (3, False, "44.875", "0.9666667", "40.11333", 4, 3, 1),
     "sb8200": (4, False, "41.75", "3.9000003", "43.066666", 4, 3, 0),
     "cm820b": (5, False, "44.625", "2.64", "37.546665", 4, 2, 1),
-    "tc4400": (4, True, "46.75", "0.9", "39.85", 3, 3, 1),
+    "tc4400": (4, True, "46.75", "0.9", "39.85", 3, 3, 0),
     "cm600": (6, True, "42.75", "4.1666665", "40.36667", 3, 2, 0),
     "c3700": (7, True, "53.65", "3.55", "42.1", 4, 3, 2),
 }
