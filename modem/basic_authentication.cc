@@ -49,3 +49,23 @@ bool OffersBasicAuthentication(std::string_view header_value) {
   }
   return false;
 }
+
+std::string CookiesToSendBack(const std::vector<std::string>& set_cookies) {
+  const auto trimmed = [](std::string_view text) {
+    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+    return text;
+  };
+  std::string cookies;
+  for (const std::string& set_cookie : set_cookies) {
+    const std::string_view pair = std::string_view(set_cookie).substr(0, set_cookie.find(';'));
+    const std::size_t equals = pair.find('=');
+    if (equals == std::string_view::npos) continue;
+    const std::string_view name = trimmed(pair.substr(0, equals));
+    const std::string_view value = trimmed(pair.substr(equals + 1));
+    if (name.empty() || value.empty()) continue;
+    if (!cookies.empty()) cookies += "; ";
+    cookies.append(name).append("=").append(value);
+  }
+  return cookies;
+}

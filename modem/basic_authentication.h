@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The user and password some modems ask for. Kept in memory only: the
 // password is never printed, stored or put in an error text.
@@ -20,3 +21,9 @@ std::string BasicAuthorizationValue(const BasicLogin& login);
 // its challenges ("Basic realm=...", "Digest ..., Basic realm=..."), in any
 // case. A quoted parameter that merely mentions Basic is not a challenge.
 bool OffersBasicAuthentication(std::string_view header_value);
+
+// The Cookie header value that gives back what a response's Set-Cookie
+// values (|set_cookies|, each as sent) set: "name=value; name=value", each
+// taken before its first ';' and trimmed. A cookie without a name or a value
+// ("Secure; HttpOnly") is left out. Empty when none is left.
+std::string CookiesToSendBack(const std::vector<std::string>& set_cookies);

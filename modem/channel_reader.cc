@@ -242,9 +242,7 @@ bool StoreCommonCell(Channel& channel, Row row, std::u16string_view text,
 }
 
 // Keeps the channels of a table whose rows name them (an id or a frequency
-// row): a column with neither id nor frequency (0 or empty) is an unused
-// slot, and where the page gives frequencies an unlocked column without one
-// is an empty tuner; neither is a channel. The first channel of each key
+// row), but those IsNoChannel leaves out. The first channel of each key
 // (id, frequency) stands; the repeats are dropped and counted, so no report
 // holds one key twice.
 template <typename Channel>
@@ -253,10 +251,9 @@ void KeepChannels(ChannelTable<Channel>& table, bool has_frequencies) {
   std::vector<Channel> kept;
   kept.reserve(table.channels.size());
   for (Channel& channel : table.channels) {
+    if (IsNoChannel(channel, has_frequencies)) continue;
     const std::uint64_t id = number(channel.channel_id);
     const std::uint64_t frequency = number(channel.frequency_hz);
-    if (id == 0 && frequency == 0) continue;
-    if (has_frequencies && channel.locked == false && frequency == 0) continue;
     const bool repeated = std::any_of(kept.begin(), kept.end(), [&](const Channel& earlier) {
       return number(earlier.channel_id) == id && number(earlier.frequency_hz) == frequency;
     });

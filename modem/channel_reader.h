@@ -54,6 +54,19 @@ struct UpstreamChannel {
   std::array<std::optional<std::uint64_t>, 4> timeouts;
 };
 
+// The one rule every reader (these pages, other families' pages, HNAP)
+// follows for what is no channel at all, neither listed nor judged: an
+// unused slot, with neither id nor frequency (0 counts as none), and, where
+// the page gives frequencies, an empty tuner: not locked and without a
+// frequency, whatever id its slot shows.
+template <typename Channel>
+bool IsNoChannel(const Channel& channel, bool page_gives_frequencies) {
+  const bool has_id = channel.channel_id.value_or(0) != 0;
+  const bool has_frequency = channel.frequency_hz.value_or(0) != 0;
+  if (!has_id && !has_frequency) return true;
+  return page_gives_frequencies && channel.locked == false && !has_frequency;
+}
+
 template <typename Channel>
 struct ChannelTable {
   // In column order; as many as the widest row the reader knows has cells,

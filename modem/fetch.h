@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -50,7 +51,7 @@ struct FetchResult {
   // ones sent).
   bool asks_for_basic_login = false;
 
-  // Filled by Exchange only.
+  // Filled by Exchange only (but |set_cookies|, filled by every fetch).
   // The URL of the final response: the request's own, or where the redirects
   // it followed ended.
   std::string final_url = {};
@@ -102,8 +103,9 @@ class Fetcher {
   virtual FetchResult FetchPage(const std::string& url, ByteBuffer& buffer, Deadline deadline) = 0;
 
   // The same GET carrying |login| as HTTP Basic credentials, from the first
-  // request on. Only a caller that knows the page asks for them sends them.
-  // A client that cannot log in fails without sending anything.
+  // request on, through SendKeepingChallengeCookies. Only a caller that
+  // knows the page asks for them sends them. A client that cannot log in
+  // fails without sending anything.
   virtual FetchResult FetchPageWithLogin(const std::string& url, const BasicLogin& login,
                                          ByteBuffer& buffer, Deadline deadline);
 
@@ -113,6 +115,16 @@ class Fetcher {
   // pin stands in for it. A client that cannot fails without sending.
   virtual FetchResult Exchange(const HttpRequest& request, ByteBuffer& buffer, Deadline deadline);
 };
+
+// Sends a request carrying HTTP Basic credentials through |send|, which adds
+// |cookie_header| as its Cookie header (none when empty). Some modems set a
+// cookie (XSRF_TOKEN) with their 401 and refuse credentials that come
+// without it: when the answer is a 401 asking for Basic that sets cookies
+// the request did not carry, it goes once more with them, in place of the
+// 401 (whose body leaves |buffer|). Never more than twice: a second 401 is
+// the answer.
+FetchResult SendKeepingChallengeCookies(
+    ByteBuffer& buffer, const std::function<FetchResult(const std::string& cookie_header)>& send);
 
 // The platform's HTTP client.
 std::unique_ptr<Fetcher> NewHttpFetcher();

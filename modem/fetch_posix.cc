@@ -378,7 +378,13 @@ class CurlFetcher : public Fetcher {
 
   FetchResult FetchPageWithLogin(const std::string& url, const BasicLogin& login,
                                  ByteBuffer& buffer, Deadline deadline) override {
-    return Send(PageRequest(url), &login, false, buffer, deadline);
+    // libcurl's cookie engine stays off: the challenge's cookies go back by
+    // hand, and none outlives the fetch.
+    return SendKeepingChallengeCookies(buffer, [&](const std::string& cookies) {
+      HttpRequest request = PageRequest(url);
+      if (!cookies.empty()) request.headers.emplace_back("Cookie", cookies);
+      return Send(request, &login, false, buffer, deadline);
+    });
   }
 
   FetchResult Exchange(const HttpRequest& request, ByteBuffer& buffer, Deadline deadline) override {

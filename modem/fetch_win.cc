@@ -30,9 +30,10 @@ constexpr DWORD kStallTimeoutMilliseconds = 30 * 1000;
 // is turned off too: credentials go only where the caller sends them.
 constexpr DWORD kRequestFlags =
     INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_NO_AUTH;
-// An exchange carries its cookies by hand: WinINet neither sends nor keeps
-// any.
-constexpr DWORD kExchangeFlags = INTERNET_FLAG_NO_COOKIES;
+// Every request carries its cookies by hand: WinINet neither sends nor keeps
+// any (a cookie a modem set would otherwise go with later requests, even of
+// later runs).
+constexpr DWORD kNoCookies = INTERNET_FLAG_NO_COOKIES;
 
 // What a modem's self-signed certificate fails: no chain to a known root, a
 // name that is not the modem's address, dates long past, any usage, a
@@ -331,11 +332,15 @@ class WinInetFetcher : public Fetcher {
     // Credentials as a header of our own, with the first request: WinINet's
     // user and password options wait for a challenge first, and its answer
     // to one is off.
-    HttpRequest request;
-    request.url = url;
-    request.follow_redirects = true;
-    request.headers.emplace_back("Authorization", BasicAuthorizationValue(login));
-    return Timed(request, false, buffer, deadline);
+    // The challenge's cookies go back by hand (WinINet keeps none).
+    return SendKeepingChallengeCookies(buffer, [&](const std::string& cookies) {
+      HttpRequest request;
+      request.url = url;
+      request.follow_redirects = true;
+      request.headers.emplace_back("Authorization", BasicAuthorizationValue(login));
+      if (!cookies.empty()) request.headers.emplace_back("Cookie", cookies);
+      return Timed(request, false, buffer, deadline);
+    });
   }
 
   FetchResult Exchange(const HttpRequest& request, ByteBuffer& buffer, Deadline deadline) override {
@@ -358,10 +363,9 @@ class WinInetFetcher : public Fetcher {
   // too, but some implementations (wine) ignore them, and closing a handle
   // does not end a blocking call everywhere either.
   //
-  // A page fetch takes WinINet's defaults for cookies, redirects and
-  // certificates; an |exchange| carries its own cookies, follows redirects
-  // only when asked, reports the response's Location and Set-Cookie headers,
-  // and checks an HTTPS server's certificate against the pin instead of a
+  // A page fetch takes WinINet's defaults for redirects and certificates;
+  // an |exchange| follows redirects only when asked, reports the response's
+  // Location header, and checks an HTTPS server's certificate against the pin instead of a
   // chain.
   FetchResult Fetch(const HttpRequest& outgoing, bool exchange, ByteBuffer& buffer,
                     Deadline deadline) {
@@ -401,11 +405,8 @@ class WinInetFetcher : public Fetcher {
       result.error = ErrorText(GetLastError());
       return result;
     }
-    DWORD flags = kRequestFlags | parts.flags;
-    if (exchange) {
-      flags |= kExchangeFlags;
-      if (!outgoing.follow_redirects) flags |= INTERNET_FLAG_NO_AUTO_REDIRECT;
-    }
+    DWORD flags = kRequestFlags | kNoCookies | parts.flags;
+    if (exchange && !outgoing.follow_redirects) flags |= INTERNET_FLAG_NO_AUTO_REDIRECT;
     const std::wstring method = Utf8ToWide(outgoing.method);
     const InternetHandle request(HttpOpenRequestW(connection.get(), method.c_str(),
                                                   parts.object.c_str(), nullptr, nullptr, nullptr,
@@ -436,7 +437,7 @@ class WinInetFetcher : public Fetcher {
       if (presented.empty()) {
         const InternetHandle probe(HttpOpenRequestW(
             connection.get(), L"HEAD", L"/", nullptr, nullptr, nullptr,
-            kRequestFlags | kExchangeFlags | INTERNET_FLAG_NO_AUTO_REDIRECT | parts.flags,
+            kRequestFlags | kNoCookies | INTERNET_FLAG_NO_AUTO_REDIRECT | parts.flags,
             reinterpret_cast<DWORD_PTR>(state.get())));
         if (!probe || !IgnoreCertificateErrors(probe.get())) {
           result.error = ErrorText(GetLastError());
@@ -502,8 +503,8 @@ class WinInetFetcher : public Fetcher {
       result.final_url = FinalUrl(request.get());
       const std::vector<std::string> location = HeaderValues(request.get(), HTTP_QUERY_LOCATION);
       if (!location.empty()) result.location = location.front();
-      result.set_cookies = HeaderValues(request.get(), HTTP_QUERY_SET_COOKIE);
     }
+    result.set_cookies = HeaderValues(request.get(), HTTP_QUERY_SET_COOKIE);
 
     // The body goes to the caller once a response is certain, so a failed
     // fetch leaves |buffer| as it was. Room for the largest body up front:

@@ -130,10 +130,21 @@ std::string HttpsOriginAfter(const std::vector<const FetchResult*>& fetches,
 Detection DetectHttpsFamily(Fetcher& fetcher, const std::string& origin, Deadline deadline,
                             const std::string& pinned_certificate,
                             const std::vector<Family>& families) {
-  Detection detection;
+  // The login pages of the logins spoken only over HTTPS, then the first
+  // page of the families whose Basic login may be spoken there.
+  std::vector<std::string> paths;
   for (const Family& family : families) {
-    if (family.login == nullptr || !family.login->https_only) continue;
-    const std::string path(HttpsDetectionPath(family));
+    if (family.login != nullptr && family.login->https_only) {
+      paths.emplace_back(HttpsDetectionPath(family));
+    }
+  }
+  for (const Family& family : families) {
+    if (family.basic_authentication && family.basic_over_https && !family.paths.empty()) {
+      paths.emplace_back(family.paths.front());
+    }
+  }
+  Detection detection;
+  for (const std::string& path : paths) {
     if (detection.PageAt(path) != nullptr) continue;
     if (std::chrono::steady_clock::now() >= deadline) break;
     HttpRequest request;

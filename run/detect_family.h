@@ -62,7 +62,8 @@ std::string HttpsOriginAfter(const std::vector<const FetchResult*>& fetches,
                              const std::string& modem_host);
 
 // Tries, over HTTPS at |origin|, the login page of each of |families| whose
-// login is spoken only over HTTPS, holding the modem to |pinned_certificate|
+// login is spoken only over HTTPS, then the first page of each whose Basic
+// login may be spoken there (Family::basic_over_https), holding the modem to |pinned_certificate|
 // (none: any, reported). Stops as DetectFamily does, and at a certificate
 // refused.
 Detection DetectHttpsFamily(Fetcher& fetcher, const std::string& origin, Deadline deadline,

@@ -16,6 +16,7 @@ using Outcome = FamilyReading::Outcome;
 // What |page|, fetched from |family|'s |path|, is.
 Outcome Judge(const Family& family, const FetchedPage& page) {
   const FetchResult& fetch = page.fetch;
+  if (fetch.certificate_refused) return Outcome::kCertificateRefused;
   if (!fetch.responded) return Outcome::kNoResponse;
   if (fetch.asks_for_basic_login) {
     return family.basic_authentication ? Outcome::kLoginRefused : Outcome::kNotItsPage;
@@ -56,6 +57,53 @@ std::string HttpsOriginFor(const Family& family, const FetchedPage& page,
 std::string LoginPageOrigin(const FetchedPage& page, const std::string& modem_host) {
   const std::string origin = ModemOrigin(page.fetch.final_url, modem_host);
   return origin.empty() ? "http://" + modem_host : origin;
+}
+
+// Where a family behind HTTP Basic that may speak it over HTTPS is read:
+// the HTTPS origin remembered for it, or where detection's request for its
+// page was answered over HTTPS; empty: plain HTTP at the modem.
+std::string BasicHttpsOrigin(const Family& family, const std::vector<FetchedPage>& seen,
+                             const LoginAccess& access, const std::string& modem_host) {
+  if (!family.basic_over_https) return std::string();
+  if (access.login_hint == kBasicOverHttpsHint && access.origin.rfind("https://", 0) == 0) {
+    return access.origin;
+  }
+  const FetchedPage* page = Find(seen, family.paths.front());
+  if (page == nullptr || page->fetch.final_url.rfind("https://", 0) != 0) return std::string();
+  return ModemOrigin(page->fetch.final_url, modem_host);
+}
+
+// Where a plain HTTP answer that |fetch| got sends the client over HTTPS,
+// on the modem itself; empty when it does not.
+std::string RedirectToHttps(const FetchResult& fetch, const std::string& modem_host) {
+  if (!fetch.responded) return std::string();
+  return HttpsOriginAfter({&fetch}, modem_host);
+}
+
+// A GET of a family's page, with |login| as HTTP Basic credentials when
+// given. Over HTTPS an exchange, so that the certificate is held to
+// |pinned_certificate| (a modem signs its own), its challenge's cookies
+// going back by hand as FetchPageWithLogin does.
+FetchResult FetchBasicPage(Fetcher& fetcher, const std::string& url, const BasicLogin* login,
+                           const std::string& pinned_certificate, ByteBuffer& body,
+                           Deadline deadline) {
+  if (url.rfind("https://", 0) != 0) {
+    return login != nullptr ? fetcher.FetchPageWithLogin(url, *login, body, deadline)
+                            : fetcher.FetchPage(url, body, deadline);
+  }
+  const auto send = [&](const std::string& cookies) {
+    HttpRequest request;
+    request.url = url;
+    request.follow_redirects = true;
+    request.pinned_certificate = pinned_certificate;
+    if (login != nullptr)
+      request.headers.emplace_back("Authorization", BasicAuthorizationValue(*login));
+    if (!cookies.empty()) request.headers.emplace_back("Cookie", cookies);
+    FetchResult fetch = fetcher.Exchange(request, body, deadline);
+    if (fetch.final_url.empty()) fetch.final_url = url;
+    return fetch;
+  };
+  return login != nullptr ? SendKeepingChallengeCookies(body, send) : send(std::string());
 }
 
 // The share of the time left that the login and the data pages leave the
@@ -138,6 +186,14 @@ void ReadBehindLogin(Fetcher& fetcher, const Family& family, const BasicLogin* l
     case LoginReading::Outcome::kUnexpected:
       reading.outcome = Outcome::kUnreadable;
       return;
+    case LoginReading::Outcome::kNotTried:
+      // What the login asked on the way (a script, a status call) is no data
+      // page: the data page was never asked for.
+      reading.outcome = Outcome::kLoginNotTried;
+      reading.login_problem = kLoginNotTriedText + got.detail;
+      reading.url = origin + std::string(family.paths.front());
+      reading.fetch = FetchResult();
+      return;
   }
   std::vector<std::string_view> bodies(got.bodies.begin(), got.bodies.end());
   std::optional<FamilyPages> channels = family.read(bodies);
@@ -182,8 +238,9 @@ FamilyReading ReadFamily(Fetcher& fetcher, const std::string& modem_host, const 
     reading.fetched = std::move(fetched);
     ReadBehindLogin(fetcher, family, login, deadline, origin, access, reading);
   };
-  if (family.login != nullptr) {
-    if (!access.origin.empty()) {
+  std::string basic_origin = BasicHttpsOrigin(family, seen, access, modem_host);
+  if (family.login != nullptr && basic_origin.empty()) {
+    if (!access.origin.empty() && access.login_hint != kBasicOverHttpsHint) {
       log_in_at(access.origin);
       return reading;
     }
@@ -198,6 +255,9 @@ FamilyReading ReadFamily(Fetcher& fetcher, const std::string& modem_host, const 
   const BasicLogin* sent = family.basic_authentication ? login : nullptr;
   // Every body, kept here while the readers look at them.
   std::vector<const FetchedPage*> pages;
+  const auto url_of = [&](const std::string& path) {
+    return basic_origin.empty() ? PageUrl(modem_host, path) : basic_origin + path;
+  };
   // Room for every page up front, so the pointers into it stay put.
   reading.fetched.reserve(family.paths.size());
   for (std::size_t i = 0; i < family.paths.size(); ++i) {
@@ -208,17 +268,29 @@ FamilyReading ReadFamily(Fetcher& fetcher, const std::string& modem_host, const 
     if (page == nullptr) {
       FetchedPage fetched;
       fetched.path = path;
-      const std::string url = PageUrl(modem_host, path);
-      fetched.fetch = sent != nullptr
-                          ? fetcher.FetchPageWithLogin(url, *sent, fetched.body, deadline)
-                          : fetcher.FetchPage(url, fetched.body, deadline);
+      const bool look_first =
+          i == 0 && basic_origin.empty() && family.basic_over_https && access.named_only;
+      fetched.fetch = FetchBasicPage(fetcher, url_of(path), look_first ? nullptr : sent,
+                                     access.pinned_certificate, fetched.body, deadline);
+      // A plain HTTP port that sends everything to HTTPS: the pages are read
+      // there. A challenge over plain HTTP gets the credentials there.
+      const std::string https = i == 0 && basic_origin.empty() && family.basic_over_https
+                                    ? RedirectToHttps(fetched.fetch, modem_host)
+                                    : std::string();
+      if (!https.empty()) basic_origin = https;
+      if (!https.empty() || (look_first && sent != nullptr && fetched.fetch.asks_for_basic_login)) {
+        fetched.body.clear();
+        fetched.fetch = FetchBasicPage(fetcher, url_of(path), sent, access.pinned_certificate,
+                                       fetched.body, deadline);
+      }
       if (sent != nullptr) reading.sent_login = true;
       reading.fetched.push_back(std::move(fetched));
       page = &reading.fetched.back();
     }
     if (i == 0) {
-      reading.url = PageUrl(modem_host, path);
+      reading.url = url_of(path);
       reading.fetch = page->fetch;
+      reading.origin = basic_origin;
     }
     const std::string https_origin = HttpsOriginFor(family, *page, modem_host);
     if (i == 0 && !https_origin.empty()) {
@@ -230,6 +302,11 @@ FamilyReading ReadFamily(Fetcher& fetcher, const std::string& modem_host, const 
       return reading;
     }
     reading.outcome = Judge(family, *page);
+    if (reading.outcome == Outcome::kCertificateRefused) {
+      reading.certificate = page->fetch.certificate_sha256;
+      reading.login_problem =
+          CertificateChangedText(access.pinned_certificate, reading.certificate);
+    }
     if (reading.outcome != Outcome::kRead) return reading;
     pages.push_back(page);
   }

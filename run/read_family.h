@@ -25,6 +25,11 @@ struct LoginAccess {
   std::string pinned_certificate;
   // What an earlier run learnt of the login (LoginReading::learnt).
   std::string login_hint = {};
+  // Nothing is known of the modem but the family's name (the model
+  // setting): a family whose Basic login may be spoken over HTTPS is asked
+  // first without credentials, so that a plain HTTP port that sends
+  // everything to HTTPS never gets them.
+  bool named_only = false;
 };
 
 struct FamilyReading {
@@ -36,6 +41,7 @@ struct FamilyReading {
     kUnreadable,          // its page, but an error status or tables it cannot read
     kLockedOut,           // its login refuses every login for a while
     kCertificateRefused,  // HTTPS: not the certificate pinned; nothing sent
+    kLoginNotTried,       // its login could not be tried: |login_problem| says why
   };
   Outcome outcome = Outcome::kNoResponse;
   // The data page (the first when there are more) as fetched: its URL and
@@ -61,8 +67,8 @@ struct FamilyReading {
   bool logged_out = false;
   // What this run learnt of the login, to keep (LoginReading::learnt).
   std::string login_hint;
-  // For kLoginRefused, kLockedOut and kCertificateRefused: what stopped the
-  // read, and what to do, for people.
+  // For kLoginRefused, kLockedOut, kCertificateRefused and kLoginNotTried:
+  // what stopped the read, and what to do, for people.
   std::string login_problem;
   // HTTPS: the certificate the modem presented (first use, or a refused one).
   std::string certificate;
@@ -71,6 +77,12 @@ struct FamilyReading {
 // Texts for a login that stops the read.
 constexpr char kFormLoginRefusedText[] = "login refused: check MODEMPROBE_PASSWORD";
 constexpr char kLoginNeededText[] = "login needed: set MODEMPROBE_PASSWORD";
+// The login hint remembered with the HTTPS origin of a family read with
+// HTTP Basic over HTTPS (Family::basic_over_https).
+constexpr char kBasicOverHttpsHint[] = "basic";
+// Before the reason: the login could not be made, through no fault of the
+// password.
+constexpr char kLoginNotTriedText[] = "login not tried: ";
 
 // What to keep of a login's hint (LoginReading::learnt) after |reading|,
 // given the one remembered: what a login that worked learnt; nothing after a

@@ -261,14 +261,17 @@ class CertificateKeeper {
 // certificates its requests saw.
 FamilyReading ReadKnownFamily(const RunContext& context, const Family& family,
                               const RememberedFamily& remembered,
-                              const std::vector<FetchedPage>& seen,
-                              CertificateKeeper& certificates) {
-  // Only a login of the modem's own speaks HTTPS and needs the pin.
-  const LoginAccess access{remembered.origin, family.login != nullptr ? certificates.pinned() : "",
-                           remembered.login_hint};
+                              const std::vector<FetchedPage>& seen, CertificateKeeper& certificates,
+                              bool named_only = false) {
+  // Only a login of the modem's own, or Basic over HTTPS, needs the pin.
+  const bool may_speak_https = family.login != nullptr || family.basic_over_https;
+  const LoginAccess access{remembered.origin, may_speak_https ? certificates.pinned() : "",
+                           remembered.login_hint, named_only};
   FamilyReading reading = ReadFamily(context.fetcher, context.modem_host, family, context.login,
                                      context.downstream_deadline, seen, access);
   for (const SessionRequest& request : reading.login_requests) certificates.Saw(request.fetch);
+  // A family read with HTTP Basic over HTTPS.
+  if (!reading.behind_login) certificates.Saw(reading.fetch);
   return reading;
 }
 
@@ -329,8 +332,8 @@ void ReadPages(const RunContext& context, RunRecord& record, BridgePoints& point
     }
     // Where its login answered before, when it is the family remembered.
     const bool same = chosen == FindFamily(remembered.family);
-    FamilyReading reading =
-        ReadKnownFamily(context, *chosen, same ? remembered : RememberedFamily(), {}, certificates);
+    FamilyReading reading = ReadKnownFamily(
+        context, *chosen, same ? remembered : RememberedFamily(), {}, certificates, !same);
     if (reading.behind_login) RememberLogin(context, *chosen, reading, remembered);
     TakeFamilyReading(reading, record, points);
     return;
@@ -381,6 +384,10 @@ void ReadPages(const RunContext& context, RunRecord& record, BridgePoints& point
                                           detection.pages, certificates);
   if (reading.behind_login) {
     RememberLogin(context, *detection.family, reading, remembered);
+  } else if (!reading.origin.empty()) {
+    // Read with HTTP Basic over HTTPS: later runs go straight there.
+    RememberFamily(context.registry, std::string(detection.family->name), context.modem_host,
+                   reading.origin, kBasicOverHttpsHint);
   } else {
     RememberFamily(context.registry, std::string(detection.family->name), context.modem_host);
   }

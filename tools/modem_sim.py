@@ -405,9 +405,10 @@ class Simulator:
         if args.family in sim_logins.FAMILIES:
             pages = sim_families.read_pages(sim_logins.pages_folder(args.family), args.pages_dir)
             self.login = sim_logins.make(args.family, pages, args.user, args.password, args.login_answer,
-                                         args.timing_line)
+                                         args.timing_line, args.hmac_unnamed)
         elif args.family:
-            self.family = sim_families.FamilyPages(args.family, args.user, args.password, args.pages_dir)
+            self.family = sim_families.FamilyPages(args.family, args.user, args.password, args.pages_dir,
+                                                   args.xsrf_cookie)
         self.password_forms = (sim_logins.password_forms(args.user, args.password)
                                if args.password else set())
         self.tls_context = None
@@ -1112,6 +1113,12 @@ def parse_args(argv):
                         "(default) or refused for each; session-taken for mb7621 and sb8200-token; "
                         "expired-token for sb8200-token; lockup, reboot and ok-changed for mb8611, s33 and s34 "
                         "(tools/sim_logins.py tells each)")
+    family.add_argument("--hmac-unnamed", action="store_true",
+                        help="S33, S34: the login scripts name no HMAC; only the firmware version of the "
+                        "status answered before login tells it")
+    family.add_argument("--xsrf-cookie", action="store_true",
+                        help="a family behind HTTP Basic: each 401 sets an XSRF_TOKEN cookie, and credentials "
+                        "without a token it set are refused (C7000v2, CM1200)")
     family.add_argument("--timing-line", action="store_true",
                         help="S33, S34: a line of debug timing text that is no header right after the "
                         "status line, as AT01 firmware sends")
@@ -1141,6 +1148,10 @@ def parse_args(argv):
     if args.login_answer not in known_answers:
         p.error("--login-answer %s: %s answers %s" % (args.login_answer, args.family or "the built-in modem",
                                                       ", ".join(known_answers)))
+    if args.hmac_unnamed and args.family not in ("s33", "s34"):
+        p.error("--hmac-unnamed goes with --family s33 or s34")
+    if args.xsrf_cookie and args.family not in sim_families.BASIC_REALMS:
+        p.error("--xsrf-cookie goes with a family behind HTTP Basic: %s" % ", ".join(sim_families.BASIC_REALMS))
     if args.https and args.https_redirect:
         p.error("--https and --https-redirect: one or the other")
     if not (args.https or args.https_redirect) and (args.certificate_dir or args.fingerprint_file

@@ -3,12 +3,15 @@
 Each family's pages are the files under tests/modem/families/pages/<family>/,
 served at their paths below that folder, byte for byte. The families that ask
 for HTTP Basic authentication answer 401 with a Basic challenge until a
-request brings the right user and password. Every other path, the built-in
+request brings the right user and password; with xsrf_cookie, as on the
+C7000v2 and CM1200, each 401 also sets an XSRF_TOKEN cookie, and credentials
+that come without a token it set are refused with another. Every other path, the built-in
 status pages included, is 404.
 """
 
 import base64
 import os
+import secrets
 
 PAGES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "modem", "families", "pages")
 
@@ -42,8 +45,10 @@ def read_pages(family, pages=PAGES):
 
 
 class FamilyPages:
-    def __init__(self, family, user, password, pages=PAGES):
+    def __init__(self, family, user, password, pages=PAGES, xsrf_cookie=False):
         self.family = family
+        self.xsrf_cookie = xsrf_cookie
+        self.tokens = set()  # every XSRF_TOKEN a 401 set
         self.pages = read_pages(family, pages)
         self.realm = BASIC_REALMS.get(family)
         self.authorization = None
@@ -56,6 +61,21 @@ class FamilyPages:
         |headers| (lower-case names)."""
         if path not in self.pages:
             return 404, "Not Found", [], None
-        if self.authorization is not None and headers.get("authorization") != self.authorization:
-            return 401, "Unauthorized", ['WWW-Authenticate: Basic realm="%s"' % self.realm], UNAUTHORIZED_BODY
+        if self.authorization is not None and (headers.get("authorization") != self.authorization
+                                               or not self.brings_token(headers)):
+            extra = ['WWW-Authenticate: Basic realm="%s"' % self.realm]
+            if self.xsrf_cookie:
+                token = secrets.token_hex(16)
+                self.tokens.add(token)
+                extra.append("Set-Cookie: XSRF_TOKEN=%s; Path=/" % token)
+            return 401, "Unauthorized", extra, UNAUTHORIZED_BODY
         return 200, "OK", [], self.pages[path]
+
+    def brings_token(self, headers):
+        if not self.xsrf_cookie:
+            return True
+        for pair in headers.get("cookie", "").split(";"):
+            name, _, value = pair.strip().partition("=")
+            if name == "XSRF_TOKEN" and value in self.tokens:
+                return True
+        return False

@@ -484,7 +484,7 @@ class Hnap(Login):
     login_file = "/Login.html"
     results = {"lockup": "LOCKUP", "reboot": "REBOOT", "ok-changed": "OK_CHANGED"}
 
-    def __init__(self, pages, user, password, answer, model=None, timing_line=False):
+    def __init__(self, pages, user, password, answer, model=None, timing_line=False, hmac_unnamed=False):
         if model is not None:
             # One folder of pages plays both models: the model name it gives
             # is made the family's, unless it is one already.
@@ -493,9 +493,17 @@ class Hnap(Login):
 
             pages = {path: re.sub(r'("StatusSoftwareModelName"\s*:\s*")([^"]*)', named, body.decode("utf-8"))
                      .encode("utf-8") for path, body in pages.items()}
-        super().__init__(pages, user, password, answer)
         script = pages.get("/js/initialJS.js", b"").lower()
         self.digest = hashlib.sha256 if b"sha256" in script else hashlib.md5
+        if hmac_unnamed:
+            # Scripts that name no HMAC: only the firmware version in the
+            # status answered before login tells (TB01. MD5, AT01. SHA-256).
+            status = json.loads(pages["/hnap/GetArrisDeviceStatus.json"])
+            firmware = hnap_responses(status)["GetArrisDeviceStatus"]["FirmwareVersion"]
+            self.digest = hashlib.md5 if firmware.startswith("TB01.") else hashlib.sha256
+            pages = {path: body for path, body in pages.items() if not path.startswith("/js/")}
+            pages["/js/initialJS.js"] = b"function initialPage() {}\n"
+        super().__init__(pages, user, password, answer)
         self.timing_line = timing_line
         self.replies = []  # (set of actions, bytes) for every reply file
         for path, body in sorted(pages.items()):
@@ -638,11 +646,11 @@ FAMILIES = {
 }
 
 
-def make(family, pages, user, password, answer, timing_line=False):
+def make(family, pages, user, password, answer, timing_line=False, hmac_unnamed=False):
     """The login of |family| over |pages| (path -> bytes)."""
     _, kind = FAMILIES[family]
     if kind is Hnap:
-        return Hnap(pages, user, password, answer, HNAP_MODELS.get(family), timing_line)
+        return Hnap(pages, user, password, answer, HNAP_MODELS.get(family), timing_line, hmac_unnamed)
     return kind(pages, user, password, answer)
 
 

@@ -70,6 +70,7 @@ std::optional<FamilyPages> Read(const std::vector<std::string_view>& bodies) {
 
 Family C3700Family() {
   Family family{"c3700", {"C3700", "C7000v2", "CM1200", "CM2000"}, {kPath}, true, IsItsPage, Read};
+  family.basic_over_https = true;
   family.login = &Cm2000Login();
   return family;
 }

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "modem/ascii_text.h"
+#include "modem/families/header_words.h"
 
 namespace {
 
@@ -79,10 +80,10 @@ Channel CommonFields(const HtmlRow& cells, const Layout& layout, ChannelKind wid
 
 // The common end of AddRow: empty slots, unlocked channels, repeated keys,
 // the cap.
-template <typename Channel>
-void Settle(ChannelTable<Channel>& table, Channel channel, bool has_lock_column) {
-  if (!channel.channel_id && !channel.frequency_hz) return;
-  if (!has_lock_column && !HasValues(channel)) channel.locked = false;
+template <typename Channel, typename Layout>
+void Settle(ChannelTable<Channel>& table, Channel channel, const Layout& layout) {
+  if (!layout.lock && !HasValues(channel)) channel.locked = false;
+  if (IsNoChannel(channel, layout.frequency.has_value())) return;
   if (channel.locked == false) ClearValues(channel);
   if (!NeedsIndexKey(channel.kind, channel.channel_id, channel.frequency_hz)) {
     const bool repeated =
@@ -113,14 +114,14 @@ void AddRow(ChannelTable<DownstreamChannel>& table, const HtmlRow& cells,
   if (corrected && channel.post_rs_errors && *corrected <= kMaxCounter - *channel.post_rs_errors) {
     channel.pre_rs_errors = *corrected + *channel.post_rs_errors;
   }
-  Settle(table, std::move(channel), layout.lock.has_value());
+  Settle(table, std::move(channel), layout);
 }
 
 void AddRow(ChannelTable<UpstreamChannel>& table, const HtmlRow& cells,
             const UpstreamLayout& layout) {
   auto channel = CommonFields<UpstreamChannel>(cells, layout, ChannelKind::kOfdma);
   channel.tx_dbmv = ReadingValue(Cell(cells, layout.level));
-  Settle(table, std::move(channel), layout.lock.has_value());
+  Settle(table, std::move(channel), layout);
 }
 
 CellIndex FindColumn(const HtmlRow& header, std::string_view phrase) {
@@ -130,15 +131,14 @@ CellIndex FindColumn(const HtmlRow& header, std::string_view phrase) {
     if (unit != std::string_view::npos && unit > 0 && text.back() == ')') {
       text = text.substr(0, text[unit - 1] == ' ' ? unit - 1 : unit);
     }
-    if (EqualsIgnoringAsciiCase(text, phrase) || EqualsIgnoringAsciiCase(header[i], phrase))
-      return i;
+    if (SameWords(text, phrase) || SameWords(header[i], phrase)) return i;
   }
   return std::nullopt;
 }
 
 const HtmlTable* FindTableTitled(const HtmlPage& page, std::string_view title) {
   for (const HtmlTable& table : page.tables) {
-    if (!table.rows.empty() && EqualsIgnoringAsciiCase(table.rows[0][0], title)) return &table;
+    if (!table.rows.empty() && SameWords(table.rows[0][0], title)) return &table;
   }
   return nullptr;
 }

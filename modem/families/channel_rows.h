@@ -29,11 +29,11 @@ struct UpstreamLayout {
   std::uint64_t bare_frequency_unit = kHertz;
 };
 
-// Adds the channel of one row to |table|, unless the row is an empty slot
-// (neither id nor frequency) or repeats a key (id, frequency, kind) the page
-// had already. A row that says it is not locked, or has no lock column and
-// no value at all, is an unlocked channel whose values are empty. Past
-// kMaxChannelsPerPage the row is counted in dropped_columns.
+// Adds the channel of one row to |table|, unless the row is no channel
+// (IsNoChannel: an unused slot, or an empty tuner where the layout has a
+// frequency) or repeats a key (id, frequency, kind) the page had already. A row that says it is not
+// locked, or has no lock column and no value at all, is an unlocked channel whose values are empty.
+// Past kMaxChannelsPerPage the row is counted in dropped_columns.
 void AddRow(ChannelTable<DownstreamChannel>& table, const HtmlRow& cells,
             const DownstreamLayout& layout);
 void AddRow(ChannelTable<UpstreamChannel>& table, const HtmlRow& cells,

@@ -1,5 +1,6 @@
 #include "modem/families/cm820b.h"
 
+#include "modem/families/header_words.h"
 #include "modem/families/row_tables.h"
 #include "modem/logins/cm3500b_login.h"
 
@@ -19,8 +20,7 @@ const HtmlTable* FindTableWithHeader(const HtmlPage& page, std::string_view head
 bool IsItsPage(std::string_view, const HtmlPage& page, std::string_view) {
   const HtmlTable* downstream = FindTableWithHeader(page, "DCID");
   return downstream != nullptr && FindTableWithHeader(page, "UCID") != nullptr &&
-         downstream->rows.size() > 1 &&
-         StartsWithIgnoringCase(downstream->rows[1][0], "Downstream ");
+         downstream->rows.size() > 1 && StartsWithWords(downstream->rows[1][0], "Downstream");
 }
 
 // The CM3500B's DOCSIS 3.1 tables, one per direction, each headed "FFT Type"
@@ -49,8 +49,8 @@ void ReadWideChannelTables(const HtmlPage& page, FamilyPages& pages) {
     if (table.rows.empty() || !FindColumn(table.rows[0], "FFT Type")) continue;
     for (const HtmlRow& row : table.rows) {
       if (row.size() < kCells) continue;
-      if (StartsWithIgnoringCase(row[0], "Downstream ")) AddRow(pages.downstream, row, ofdm);
-      if (StartsWithIgnoringCase(row[0], "Upstream ")) AddRow(pages.upstream, row, ofdma);
+      if (StartsWithWords(row[0], "Downstream")) AddRow(pages.downstream, row, ofdm);
+      if (StartsWithWords(row[0], "Upstream")) AddRow(pages.upstream, row, ofdma);
     }
   }
 }

@@ -39,4 +39,8 @@ struct Family {
   // a URL token, HNAP); null when none does. Basic authentication is
   // |basic_authentication| instead.
   const PageLogin* login = nullptr;
+  // Some models speak the Basic login over HTTPS, their plain HTTP port
+  // sending everything there (the CM1200): detection over HTTPS asks for
+  // the first path too, and the pages are read there.
+  bool basic_over_https = false;
 };

@@ -275,6 +275,7 @@ class TableBuilder {
         return;
       }
       CloseRow(frame);
+      if (frame.table != kNoTable) page_.tables[frame.table].closed = true;
       frames_.pop_back();
     } else if (tag.name == "tr") {
       CloseRow(frame);
@@ -283,11 +284,13 @@ class TableBuilder {
     }
   }
 
+  // The body ends: the rows it ends inside never ended.
   void Finish() {
-    while (!frames_.empty()) {
-      CloseRow(frames_.back());
-      frames_.pop_back();
+    for (Frame& frame : frames_) {
+      CloseCell(frame);
+      if (frame.row_had_cells) ++page_.dropped_rows;
     }
+    frames_.clear();
   }
 
  private:

@@ -31,6 +31,10 @@ struct HtmlTable {
   // The rows whose nearest table is this one, each holding at least one
   // cell. A nested table's text is not in the cell that holds it.
   std::vector<HtmlRow> rows;
+  // Its end tag came. A table the body ends inside holds the rows that ended
+  // before the body did (at a "</tr>", the next "<tr>"), as a browser shows
+  // them; the row the body ends in may lack cells and is left out.
+  bool closed = false;
 };
 
 // The text right after the start tag of an element with an id, up to the

@@ -1,6 +1,6 @@
 #include "modem/families/mb7621.h"
 
-#include "modem/ascii_text.h"
+#include "modem/families/header_words.h"
 #include "modem/families/row_tables.h"
 #include "modem/logins/mb7621_login.h"
 
@@ -20,7 +20,7 @@ const HtmlTable* SectionTable(const HtmlPage& page, std::string_view section) {
   for (std::size_t i = 0; i + 1 < page.tables.size(); ++i) {
     for (const HtmlRow& row : page.tables[i].rows) {
       for (const std::string& cell : row) {
-        if (EqualsIgnoringAsciiCase(cell, section)) return &page.tables[i + 1];
+        if (SameWords(cell, section)) return &page.tables[i + 1];
       }
     }
   }
@@ -72,7 +72,7 @@ std::optional<FamilyPages> ReadTables(const HtmlPage& page) {
 }
 
 bool IsItsPage(std::string_view, const HtmlPage& page, std::string_view) {
-  return EndsWithIgnoringCase(page.title, kTitleEnd) && ReadTables(page).has_value();
+  return EndsWithWords(page.title, kTitleEnd) && ReadTables(page).has_value();
 }
 
 std::optional<FamilyPages> Read(const std::vector<std::string_view>& bodies) {

@@ -19,7 +19,8 @@ struct RowTables {
 };
 
 // Both tables through ReadChannelTable; none when either is missing or
-// lacks its header row.
+// lacks its header row, but for a page that ends inside its downstream
+// table: its channels, and none upstream.
 std::optional<FamilyPages> ReadRowTables(const RowTables& tables);
 
 // The first body's page; an empty page when there is no body.

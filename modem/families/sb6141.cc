@@ -3,21 +3,22 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "modem/ascii_text.h"
+#include "modem/families/header_words.h"
 #include "modem/families/row_tables.h"
 
 namespace {
 
 constexpr std::string_view kPath = "/cmSignalData.htm";
 constexpr std::string_view kBondingHeader = "Bonding Channel Value";
+// "Signal Status (Codewords)" on later firmware: the same words.
+constexpr std::string_view kCodewordsTitle = "Signal Stats (Codewords)";
 
 // The table whose first row names it |name| over "Bonding Channel Value".
 const HtmlTable* FindTransposed(const HtmlPage& page, std::string_view name) {
   for (const HtmlTable& table : page.tables) {
     if (table.rows.empty()) continue;
     const HtmlRow& first = table.rows.front();
-    if (first.size() >= 2 && EqualsIgnoringAsciiCase(first[0], name) &&
-        EqualsIgnoringAsciiCase(first[1], kBondingHeader)) {
+    if (first.size() >= 2 && SameWords(first[0], name) && SameWords(first[1], kBondingHeader)) {
       return &table;
     }
   }
@@ -33,7 +34,7 @@ std::vector<HtmlRow> Transpose(const HtmlTable& table,
   std::size_t field = 0;
   for (const std::string_view label : labels) {
     for (const HtmlRow& row : table.rows) {
-      if (!StartsWithIgnoringCase(row[0], label)) continue;
+      if (!StartsWithWords(row[0], label)) continue;
       if (field == 0) channels.resize(row.size() - 1, HtmlRow(labels.size()));
       for (std::size_t k = 0; k < channels.size() && k + 1 < row.size(); ++k) {
         channels[k][field] = row[k + 1];
@@ -47,7 +48,7 @@ std::vector<HtmlRow> Transpose(const HtmlTable& table,
 
 bool IsItsPage(std::string_view, const HtmlPage& page, std::string_view) {
   return FindTransposed(page, "Downstream") != nullptr &&
-         FindTransposed(page, "Signal Stats (Codewords)") != nullptr;
+         FindTransposed(page, kCodewordsTitle) != nullptr;
 }
 
 std::optional<FamilyPages> Read(const std::vector<std::string_view>& bodies) {
@@ -60,7 +61,7 @@ std::optional<FamilyPages> Read(const std::vector<std::string_view>& bodies) {
       *downstream,
       {"Channel ID", "Frequency", "Signal to Noise Ratio", "Downstream Modulation", "Power Level"});
   // The codeword table has its own channel order: joined by channel id.
-  if (const HtmlTable* codewords = FindTransposed(page, "Signal Stats (Codewords)")) {
+  if (const HtmlTable* codewords = FindTransposed(page, kCodewordsTitle)) {
     const std::vector<HtmlRow> counts = Transpose(
         *codewords, {"Channel ID", "Total Correctable Codewords", "Total Uncorrectable Codewords"});
     for (HtmlRow& row : rows) {

@@ -49,6 +49,18 @@ std::string ResultWord(std::string_view value) {
   return plain ? "\"" + std::string(value) + "\"" : "an unknown LoginResult";
 }
 
+// A firmware version for people, quoted when it is made of the characters
+// versions are ("AT01.01.010.042324_S3.04.735"), never anything else the
+// modem could have put there.
+std::string FirmwareWord(std::string_view value) {
+  const bool plain =
+      !value.empty() && value.size() <= 64 && std::all_of(value.begin(), value.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+               c == '.' || c == '_' || c == '-';
+      });
+  return plain ? "\"" + std::string(value) + "\"" : "(not shown)";
+}
+
 // A login refused, locked out or accepted, by its LoginResult; an unknown
 // one is shown only without what the login sent.
 std::optional<LoginReading> Refusal(std::string_view result, const ModemSession& session) {
@@ -89,9 +101,48 @@ class HnapCaller {
   UnixMillisecondsClock clock_;
 };
 
+// The S33 and S34 answer their device status before login; its firmware
+// version names the HMAC (TB01. MD5, AT01. SHA-256). The call carries no
+// password, and whether the modem checks its signature before login is not
+// known: signed with MD5 as the pages seen sign it, then once with SHA-256
+// when that got no status. Sets |failure| when no answer came or the
+// firmware is another.
+std::optional<HnapHmac> HmacOfFirmware(ModemSession& session, UnixMillisecondsClock clock,
+                                       std::optional<LoginReading>& failure) {
+  std::string firmware;
+  for (const HnapHmac signing : {HnapHmac::kMd5, HnapHmac::kSha256}) {
+    HnapCaller caller(session, signing, clock);
+    ByteBuffer body;
+    const FetchResult fetch = caller.Call(
+        "GetMultipleHNAPs", GetMultipleHnapsBody({"GetArrisDeviceStatus"}), kHnapPreLoginKey, body);
+    if (!fetch.responded) {
+      failure = NoAnswer(fetch, "the device status call");
+      return std::nullopt;
+    }
+    const std::optional<HnapReply> reply =
+        fetch.http_status == 200 ? ReadHnapReply(BodyView(body)) : std::nullopt;
+    const std::optional<HnapDeviceStatus> status =
+        reply ? HnapDeviceStatusOf(*reply) : std::nullopt;
+    if (!status) continue;
+    if (const std::optional<HnapHmac> hmac = HnapHmacOfFirmware(status->firmware_version)) {
+      return hmac;
+    }
+    firmware = status->firmware_version;
+    break;
+  }
+  failure = ReadingOf(Outcome::kNotTried,
+                      firmware.empty()
+                          ? "neither the login scripts nor the device status tell MD5 from SHA-256"
+                          : "the login scripts do not tell MD5 from SHA-256, nor does the "
+                            "firmware version " +
+                                FirmwareWord(firmware));
+  return std::nullopt;
+}
+
 // The models and HMAC, asked for where not known. Sets |failure| when the
 // modem did not tell.
-HnapModem Learn(ModemSession& session, HnapModem modem, std::optional<LoginReading>& failure) {
+HnapModem Learn(ModemSession& session, HnapModem modem, UnixMillisecondsClock clock,
+                std::optional<LoginReading>& failure) {
   if (!modem.models) {
     ByteBuffer body;
     const FetchResult fetch = session.Get(kLoginPagePath, body);
@@ -118,9 +169,12 @@ HnapModem Learn(ModemSession& session, HnapModem modem, std::optional<LoginReadi
     }
     if (fetch.http_status == 200) modem.hmac = HnapHmacOfScript(BodyView(body));
   }
+  if (!modem.hmac && modem.models == HnapModels::kS3x) {
+    modem.hmac = HmacOfFirmware(session, clock, failure);
+    if (failure) return modem;
+  }
   if (!modem.hmac) {
-    failure = ReadingOf(Outcome::kUnexpected,
-                        "the login scripts do not tell MD5 from SHA-256: no login was tried");
+    failure = ReadingOf(Outcome::kNotTried, "the login scripts do not tell MD5 from SHA-256");
   }
   return modem;
 }
@@ -185,7 +239,7 @@ LoginReading ReadOverHnap(ModemSession& session, const BasicLogin& login, const 
     return ReadingOf(Outcome::kUnexpected, "HNAP logins go over HTTPS only: nothing was sent");
   }
   std::optional<LoginReading> failure;
-  const HnapModem modem = Learn(session, known, failure);
+  const HnapModem modem = Learn(session, known, clock, failure);
   if (failure) return *std::move(failure);
   const HnapChannelActions& actions = ChannelActionsOf(*modem.models);
   HnapCaller caller(session, *modem.hmac, clock);

@@ -18,6 +18,7 @@ struct LoginReading {
     kLockedOut,           // the modem refuses logins for a while: |detail| says how long or why
     kCertificateRefused,  // HTTPS: not the pinned certificate; nothing was sent
     kUnexpected,          // an answer no login of this kind gives: |detail| says which
+    kNotTried,            // the login could not be tried: |detail| says why; no password went
   };
   Outcome outcome = Outcome::kNoResponse;
   // For people: the modem's own words, a lockout's length, what was unexpected.

@@ -18,14 +18,15 @@ LOGIN_REFUSED = "login refused (HTTP 401): set MODEMPROBE_PASSWORD"
 # family: (requests detection makes, asks for a login, TX, RX, MER as -JSON
 # gives them (the mean a person computes), downstream and upstream channels,
 # -CHECK's exit code). The averages are over the locked SC-QAM channels of the
-# pages under tests/modem/families/pages.
+# pages under tests/modem/families/pages. The TC4400's empty tuner (not
+# locked, at 0 Hz) is no channel: neither listed nor judged.
 FAMILIES = {
     "sb6141": (1, False, "48.5", "1.5", "38.5", 4, 2, 0),
     "sb6183": (2, False, "48.05", "-0.43333333333333335", "39.5", 4, 2, 1),
     "sb6190": (3, False, "44.875", "0.9666666666666667", "40.11333333333334", 4, 3, 1),
     "sb8200": (4, False, "41.75", "3.9", "43.06666666666667", 4, 3, 0),
     "cm820b": (5, False, "44.625", "2.64", "37.54666666666667", 4, 2, 1),
-    "tc4400": (4, True, "46.75", "0.9", "39.85", 4, 3, 1),
+    "tc4400": (4, True, "46.75", "0.9", "39.85", 3, 3, 0),
     "cm600": (6, True, "42.75", "4.166666666666667", "40.36666666666667", 3, 2, 0),
     "c3700": (7, True, "53.65", "3.55", "42.1", 4, 3, 2),
 }
@@ -96,6 +97,8 @@ class FamiliesTest(harness.ProbeTestCase):
                 self.assertAlmostEqual(up["tx_dbmv"], mean([c["tx_dbmv"] for c in locked_up]), places=5)
                 for channel in down["channels"] + up["channels"]:
                     self.assertIn(channel["kind"], ("sc-qam", "ofdm", "ofdma"))
+                    # An empty tuner (not locked, no frequency) is no channel.
+                    self.assertFalse(channel.get("locked") is False and not channel["frequency_hz"], channel)
 
                 # Later runs go straight to the family's page.
                 before = len(simulator.requests())
@@ -123,6 +126,57 @@ class FamiliesTest(harness.ProbeTestCase):
                 self.assertEqual(result.code, check_code, result.stdout)
                 if any(c.get("locked") is False for c in down["channels"]):
                     self.assertIn(b" not locked", result.stdout)
+
+    def test_a_basic_login_that_wants_the_cookie_of_its_challenge(self):
+        # The C7000v2: each 401 sets an XSRF_TOKEN cookie, and credentials
+        # without one are refused. The 401 of the credentialed request sets
+        # one too: it goes back with the credentials, once.
+        simulator = self.family_simulator("c3700", xsrf_cookie=True)
+        store = self.new_store()
+        env = {"MODEMPROBE_PASSWORD": PASSWORD}
+        result = self.run_probe(simulator, "-JSON", store=store, extra_env=env)
+        document = json.loads(result.stdout)
+        self.assertEqual((document["family"], document["downstream"]["error"]), ("c3700", None), result.stderr)
+        self.assertEqual(document["downstream"]["rx_dbmv"], float(FAMILIES["c3700"][3]))
+        paths = simulator.request_paths()
+        self.assertEqual(paths, [UPSTREAM_PATH, DOWNSTREAM_PATH] + DETECTION_PATHS + ["/DocsisStatus.htm"] * 2)
+        last = simulator.requests()[-1]
+        self.assertIn("cookie", last["headers"])
+        self.assertIn("authorization", last["headers"])
+        # Remembered: the page with the credentials, then with its cookie.
+        before = len(simulator.requests())
+        result = self.run_probe(simulator, "-CHECK", store=store, extra_env=env)
+        self.assertEqual(result.code, FAMILIES["c3700"][7], result.stdout)
+        self.assertEqual(len(simulator.requests()), before + 2)
+
+    def test_a_cm1200_whose_http_port_sends_everything_to_https(self):
+        # HTTP Basic over HTTPS, with the cookie of its challenge: found,
+        # named, read, remembered at its HTTPS origin; the model setting
+        # reads it too. The credentials never go over plain HTTP.
+        simulator = self.family_simulator("c3700", xsrf_cookie=True, https_redirect=True)
+        env = {"MODEMPROBE_PASSWORD": PASSWORD}
+        store = self.new_store()
+        result = self.run_probe(simulator, "-JSON", store=store, extra_env=env)
+        document = json.loads(result.stdout)
+        self.assertEqual((document["family"], document["downstream"]["error"]), ("c3700", None), result.stderr)
+        self.assertEqual(document["downstream"]["rx_dbmv"], float(FAMILIES["c3700"][3]))
+        https = [r for r in simulator.requests() if r["scheme"] == "https"]
+        self.assertEqual(https[-1]["target"], "/DocsisStatus.htm")
+        self.assertIn("authorization", https[-1]["headers"])
+        before = len(simulator.requests())
+        result = self.run_probe(simulator, "-CHECK", store=store, extra_env=env)
+        self.assertEqual(result.code, FAMILIES["c3700"][7], result.stdout)
+        later = simulator.requests()[before:]
+        self.assertEqual([r["scheme"] for r in later], ["https", "https"])
+        for model in ("cm1200", "CM1200"):
+            with self.subTest(model=model):
+                result = self.run_probe(simulator, "-JSON", extra_env=dict(env, MODEMPROBE_MODEL=model))
+                document = json.loads(result.stdout)
+                self.assertEqual(document["downstream"]["rx_dbmv"], float(FAMILIES["c3700"][3]), result.stderr)
+        for request in simulator.requests():
+            self.assertFalse(request.get("password_over_plain_http"), request)
+            if request["scheme"] == "http":
+                self.assertNotIn("authorization", request["headers"])
 
     def test_a_refused_login_is_no_outage(self):
         simulator = self.family_simulator("cm600")

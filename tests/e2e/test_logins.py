@@ -7,6 +7,7 @@ a modem that speaks HTTPS."""
 
 import json
 import os
+import shutil
 
 import harness
 
@@ -111,6 +112,42 @@ class LoginTest(harness.ProbeTestCase):
                 # A refusal does not count as an outage for the graphs.
                 levels = self.run_with(simulator, "-LEVELS", store=store, password=password)
                 self.assertEqual(levels.stdout.decode().splitlines()[:2], ["0", "0"])
+
+    def test_an_s34_whose_scripts_do_not_name_the_hmac(self):
+        # The firmware version the S34 gives before login (AT01.) tells
+        # SHA-256; a login that cannot be tried is UNKNOWN with the reason,
+        # never the 404 of a script file.
+        simulator = self.start_simulator(family="s34", password=PASSWORD, https=True, hmac_unnamed=True)
+        store = self.new_store()
+        result = self.run_with(simulator, "-JSON", store=store)
+        document = json.loads(result.stdout)
+        self.assertEqual((document["family"], document["downstream"]["error"]), ("mb8611", None), result.stderr)
+        self.assertIn("status", self.steps(simulator))
+        self.assertEqual(self.steps(simulator)[-4:], ["challenge", "login", "data", "logout"])
+        # Remembered with its HMAC: no script, no status call.
+        before = len(simulator.requests())
+        result = self.run_with(simulator, "-CHECK", store=store)
+        self.assertNotEqual(result.code, 3, result.stdout)
+        self.assertEqual(self.steps(simulator, before), ["challenge", "login", "data", "logout"])
+
+        # A firmware line that names no known HMAC: no login at all.
+        pages = self.new_store()
+        source = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "modem", "families", "pages", "s33")
+        shutil.copytree(source, os.path.join(pages, "s33"))
+        status = os.path.join(pages, "s33", "hnap", "GetArrisDeviceStatus.json")
+        with open(status) as f:
+            text = f.read().replace("AT01.01.010", "XB02.01.010")
+        with open(status, "w") as f:
+            f.write(text)
+        simulator = self.start_simulator(family="s34", password=PASSWORD, https=True, hmac_unnamed=True,
+                                         pages_dir=pages)
+        result = self.run_with(simulator, "-CHECK", store=self.new_store())
+        self.assertEqual(result.code, 3, result.stdout)
+        line = result.stdout.decode()
+        self.assertTrue(line.startswith("MODEM UNKNOWN - login not tried: "), line)
+        self.assertIn("XB02.01.010", line)
+        self.assertNotIn("404", line)
+        self.assertNotIn("login", self.steps(simulator))
 
     def test_a_changed_certificate_is_refused_until_accepted(self):
         store = self.new_store()

@@ -410,6 +410,33 @@ TEST_F(FetchPosixTest, CredentialsGoWithTheirPageOnly) {
   EXPECT_EQ(server.heads()[1].find("Authorization"), std::string::npos) << server.heads()[1];
 }
 
+// The C7000v2 refuses credentials that come without the XSRF_TOKEN cookie
+// its 401 set: the cookie goes back with them, once, and with nothing else.
+TEST_F(FetchPosixTest, TheCookieOfABasicChallengeGoesBackWithTheCredentials) {
+  ConnectionServer server(
+      {"HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=m\r\n"
+       "Set-Cookie: XSRF_TOKEN=t0k3n; Path=/\r\nContent-Length: 6\r\n\r\ndenied",
+       "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\npage",
+       "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\ndown"});
+  std::unique_ptr<Fetcher> fetcher = NewHttpFetcher();
+  const Deadline deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  ByteBuffer page = kEarlier;
+  const FetchResult result = fetcher->FetchPageWithLogin(server.Url(), kGoodLogin, page, deadline);
+  EXPECT_EQ(result.http_status, 200);
+  EXPECT_EQ(page, Bytes("oldpage"));
+  // The cookie engine is off: no cookie goes with a later page.
+  ByteBuffer down;
+  EXPECT_TRUE(fetcher->FetchPage(server.Url("/down"), down, deadline).responded);
+  fetcher.reset();  // hangs up
+  server.Join();
+  ASSERT_EQ(server.heads().size(), 3u);
+  EXPECT_EQ(server.heads()[0].find("Cookie:"), std::string::npos) << server.heads()[0];
+  EXPECT_NE(server.heads()[1].find("Cookie: XSRF_TOKEN=t0k3n\r\n"), std::string::npos)
+      << server.heads()[1];
+  EXPECT_NE(server.heads()[1].find(kGoodAuthorization), std::string::npos) << server.heads()[1];
+  EXPECT_EQ(server.heads()[2].find("Cookie:"), std::string::npos) << server.heads()[2];
+}
+
 TEST_F(FetchPosixTest, APasswordNeverReachesAnErrorText) {
   ScopedFd held(socket(AF_INET, SOCK_STREAM, 0));
   const int port = ListenOnLoopback(held.get(), -1);

@@ -47,6 +47,8 @@ class FakeModem : public Fetcher {
   std::map<std::string, Answer> answers;
   std::string password;
   bool silent = false;
+  // Every body arrives cut short by the transfer (a reset, the deadline).
+  bool bodies_cut = false;
   std::vector<std::string> requested;
   int with_login = 0;
 
@@ -64,7 +66,7 @@ class FakeModem : public Fetcher {
       answer = {200, answer.page_for_login, false, ""};
     }
     result.responded = true;
-    result.whole = true;
+    result.whole = !bodies_cut;
     result.http_status = answer.status;
     result.asks_for_basic_login = answer.challenge;
     buffer.insert(buffer.end(), answer.body.begin(), answer.body.end());

@@ -35,6 +35,8 @@ const char* OutcomeName(Outcome outcome) {
       return "locked out";
     case Outcome::kCertificateRefused:
       return "certificate refused";
+    case Outcome::kLoginNotTried:
+      return "login not tried";
   }
   return "?";
 }
@@ -81,6 +83,26 @@ TEST(ReadFamilyTest, ItsPageWithTheLoginItAsksFor) {
       EXPECT_GT(reading.averages.tx.count, 0);
     }
   }
+}
+
+// A page whose markup stops inside its downstream table gives the rows
+// before its end when the body arrived whole; a body the transfer cut short
+// gives nothing, as a cut may fall anywhere.
+TEST(ReadFamilyTest, APageEndingInsideItsDownstreamTable) {
+  const std::string page(PageBody("sb8200/cmconnectionstatus.html"));
+  const std::size_t second_row = page.find("<td>22</td>");
+  ASSERT_NE(second_row, std::string::npos);
+  FakeModem modem;
+  modem.answers["/cmconnectionstatus.html"] = {
+      200, page.substr(0, page.find("</tr>", second_row) + 5), false, ""};
+  FamilyReading reading = ReadFamily(modem, kHost, *FindFamily("sb8200"), nullptr, Later(), {});
+  EXPECT_EQ(reading.outcome, Outcome::kRead);
+  EXPECT_EQ(reading.channels.downstream.channels.size(), 2u);
+  EXPECT_TRUE(reading.channels.upstream.channels.empty());
+  EXPECT_EQ(reading.averages.rx.count, 2);
+  modem.bodies_cut = true;
+  reading = ReadFamily(modem, kHost, *FindFamily("sb8200"), nullptr, Later(), {});
+  EXPECT_EQ(reading.outcome, Outcome::kUnreadable);
 }
 
 TEST(ReadFamilyTest, AnErrorStatusOrSilenceIsNoReason) {

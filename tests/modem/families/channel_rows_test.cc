@@ -28,6 +28,9 @@ TEST(ChannelRowsTest, EmptySlotsUnlockedChannelsAndRepeatedKeys) {
       // Empty slots: zero-filled, and neither id nor frequency.
       {"0", "Not Locked", "Unknown", "0 Hz", "0.0", "0.0", "0", "0"},
       {"----", "----", "----", "----", "----", "----", "----", "----"},
+      // An empty tuner: its slot has an id, but it is not locked and has no
+      // frequency.
+      {"46", "Not Locked", "SC-QAM", "0 Hz", "0.0 dBmV", "0.0 dB", "1234", "5"},
       // Unlocked: id and frequency stay, the values go.
       {"6", "Not Locked", "SC-QAM", "609000000 Hz", "-3.0", "35.0", "99", "9"},
       // The key of the first row again, other values: the first is kept.

@@ -68,6 +68,18 @@ const std::vector<FamilyCase>& FamilyCases() {
         {kScQam, 8, 37000000, no, "[3] QPSK [1] 16QAM [2] 64QAM", 48.0f}},
        4,
        2},
+      {"sb6141",
+       "sb6141/cmSignalData-scm02.htm",
+       // Firmware 1.0.7.3 titles the codewords table "Signal Status
+       // (Codewords)": the same page, the same channels.
+       {{kScQam, 3, 555000000, no, "QAM256", 4.0f, 39.0f, 4294967308u, 7u},
+        {kScQam, 4, 561000000, no, "QAM256", 3.0f, 38.0f, 0u, 0u},
+        {kScQam, 1, 543000000, no, "QAM256", -1.0f, 40.0f, 11u, 1u},
+        {kScQam, 2, 549000000, no, "QAM256", 0.0f, 37.0f, 20u, 0u}},
+       {{kScQam, 7, 30600000, no, "[3] QPSK [1] 16QAM [2] 64QAM", 49.0f},
+        {kScQam, 8, 37000000, no, "[3] QPSK [1] 16QAM [2] 64QAM", 48.0f}},
+       4,
+       2},
       {"sb6183",
        "sb6183/RgConnect.asp",
        {{kScQam, 7, 591000000, true, "QAM256", 1.2f, 40.1f, 12u, 0u},
@@ -113,11 +125,10 @@ const std::vector<FamilyCase>& FamilyCases() {
        2},
       {"tc4400",
        "tc4400/cmconnectionstatus.html",
-       // The unlocked channel keeps its id, its "0 Hz" is no frequency, and
-       // its stale counters are dropped; the zero US slot is no channel.
+       // The unlocked row at "0 Hz" is an empty tuner, though it has an id,
+       // and the zero US slot an unused one: neither is a channel.
        {{kScQam, 1, 578000000, true, "QAM256", 3.0f, 40.1f, 13u, 1u},
         {kScQam, 2, 586000000, true, "QAM256", -1.2f, 39.6f, k2To32 + 4, 0u},
-        {kScQam, 3, no, false, no, no, no, no, no},
         {kOfdm, 33, 722000000, true, "0,1,2,3", 5.5f, 41.0f, 3000000017u, 17u}},
        {{kScQam, 1, 30800000, true, "ATDMA", 47.0f},
         {kScQam, 2, 37200000, true, "ATDMA", 46.5f},
@@ -384,6 +395,29 @@ TEST(FamiliesTest, TheFamiliesBehindBasicAuthenticationAndTheirPaths) {
     EXPECT_EQ(family.basic_authentication, basic);
     ASSERT_FALSE(family.paths.empty());
     EXPECT_EQ(family.paths.front().front(), '/');
+  }
+}
+
+// A page whose markup stops inside the downstream table, its body whole (the
+// modem sent no more): the rows before the end, as a browser shows them.
+TEST(FamiliesTest, APageWhoseMarkupEndsInsideItsDownstreamTable) {
+  const std::string_view page = PageBody("sb8200/cmconnectionstatus.html");
+  const std::size_t second_row = page.find("<td>22</td>");
+  ASSERT_NE(second_row, std::string_view::npos);
+  const std::size_t row_end = page.find("</tr>", second_row) + 5;
+  const Family* sb8200 = FindFamily("sb8200");
+  ASSERT_NE(sb8200, nullptr);
+  // Ended after the second row, or inside the third: two channels.
+  for (const std::size_t size : {row_end, row_end + 1, page.find("QAM256", row_end) + 3}) {
+    SCOPED_TRACE(size);
+    const std::string_view body = page.substr(0, size);
+    EXPECT_TRUE(sb8200->is_its_page(sb8200->paths.front(), ReadHtmlTables(body), body));
+    const std::optional<FamilyPages> pages = sb8200->read({body});
+    ASSERT_TRUE(pages.has_value());
+    ExpectChannels(pages->downstream,
+                   {{kScQam, 21, 435000000, true, "QAM256", 6.2f, 43.3f, 5u, 0u},
+                    {kScQam, 22, 441000000, true, "QAM256", 5.9f, 43.1f, k2To32 + 3, 2u}});
+    EXPECT_TRUE(pages->upstream.channels.empty());
   }
 }
 

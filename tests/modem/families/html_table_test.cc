@@ -71,7 +71,6 @@ TEST(HtmlTableTest, ReadsTheTablesRealPagesWrite) {
       {"a '<' that opens no tag is text",
        "<table><tr><td>a < b <3</td></tr></table>",
        {{{"a < b <3"}}}},
-      {"a table never closed", "<table><tr><td>a<td>b", {{{"a", "b"}}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -177,7 +176,7 @@ TEST(HtmlTableTest, HugePagesStayWithinTheCaps) {
   EXPECT_EQ(page.dropped_tables, 200 - kMaxHtmlTableDepth);
   // Closed again, the deepest kept table gets the cell after them all.
   for (std::size_t t = 0; t < 200 - kMaxHtmlTableDepth; ++t) deep += "</table>";
-  deep += "<td>after";
+  deep += "<td>after</tr>";
   page = ReadHtmlTables(deep);
   ASSERT_EQ(page.tables.size(), kMaxHtmlTableDepth);
   EXPECT_EQ(page.tables.back().rows.back().back(), "after");
@@ -191,6 +190,46 @@ TEST(HtmlTableTest, HugePagesStayWithinTheCaps) {
   std::string ids;
   for (std::size_t i = 0; i < 1000; ++i) ids += "<span id=s" + std::to_string(i) + ">t</span>";
   EXPECT_EQ(ReadHtmlTables(ids).element_texts.size(), kMaxHtmlElementTexts);
+}
+
+// A body that ends inside a table (its markup stops there): the rows that
+// ended before it did, as a browser shows them; the row it ends in may be
+// short of cells and is left out.
+TEST(HtmlTableTest, TablesTheBodyEndsInside) {
+  struct Case {
+    const char* name;
+    std::string html;
+    Rows rows;
+    bool closed;
+    std::size_t dropped_rows;
+  } const cases[] = {
+      {"closed", "<table><tr><td>a</td></tr></table>", {{"a"}}, true, 0},
+      {"ends after a row's </tr>",
+       "<table><tr><td>a</td></tr><tr><td>b</td></tr>\n",
+       {{"a"}, {"b"}},
+       false,
+       0},
+      {"ends inside a cell", "<table><tr><td>a</td></tr><tr><td>1</td><td>12", {{"a"}}, false, 1},
+      {"ends after a cell", "<table><tr><td>a</td></tr><tr><td>1</td>", {{"a"}}, false, 1},
+      {"rows ended by the next <tr>",
+       "<table><tr><td>a<td>b<tr><td>c<tr>",
+       {{"a", "b"}, {"c"}},
+       false,
+       0},
+      {"inside a table nested in a cell",
+       "<table><tr><td>a</td></tr><tr><td><table><tr><td>x",
+       {{"a"}},
+       false,
+       2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const HtmlPage page = ReadHtmlTables(c.html);
+    ASSERT_GE(page.tables.size(), 1u);
+    EXPECT_EQ(page.tables[0].rows, c.rows);
+    EXPECT_EQ(page.tables[0].closed, c.closed);
+    EXPECT_EQ(page.dropped_rows, c.dropped_rows);
+  }
 }
 
 TEST(HtmlTableTest, HostileFragmentsEndWithoutHarm) {

@@ -250,11 +250,14 @@ TEST(HnapLoginTest, NothingIsSentWithoutHttpsOrAKnownHmac) {
     EXPECT_EQ(run.reading.outcome, Outcome::kUnexpected);
   }
   {
-    // Scripts that name neither HMAC: no login is tried.
+    // Scripts that name neither HMAC on a modem that answers no status
+    // call: no login is tried.
     ScriptedFetcher fetcher(kOrigin, {Get("/js/initialJS.js", {200, "function a() {}"}),
-                                      Get("/js/Login.js", {404, "Not Found"})});
+                                      Get("/js/Login.js", {404, "Not Found"}),
+                                      Call("GetMultipleHNAPs", {404, "Not Found"}),
+                                      Call("GetMultipleHNAPs", {404, "Not Found"})});
     const LoginRun run = RunLogin(fetcher, {HnapModels::kS3x, std::nullopt});
-    EXPECT_EQ(run.reading.outcome, Outcome::kUnexpected);
+    EXPECT_EQ(run.reading.outcome, Outcome::kNotTried);
   }
   {
     // The second script tells when the first does not.
@@ -272,6 +275,65 @@ TEST(HnapLoginTest, NothingIsSentWithoutHttpsOrAKnownHmac) {
         {Get("/Login.html", {200, std::string(PageBody("sb8200/cmconnectionstatus.html"))})});
     const LoginRun run = RunLogin(fetcher, {});
     EXPECT_EQ(run.reading.outcome, Outcome::kUnexpected);
+  }
+}
+
+// An S33 or S34 whose login scripts do not name the HMAC: the firmware
+// version of the pre-login status call does (TB01. MD5, AT01. SHA-256). That
+// call is signed with MD5, then with SHA-256 when MD5 got no status.
+TEST(HnapLoginTest, TheHmacFromTheFirmwareWhenTheScriptsDoNotTell) {
+  const auto status = [](const std::string& firmware) {
+    return R"(
+{ "GetArrisDeviceStatusResponse": { "FirmwareVersion": ")" +
+           firmware +
+           R"(", "StatusSoftwareModelName": "S34", "GetArrisDeviceStatusResult": "OK" } })";
+  };
+  const std::string status_body = R"({"GetMultipleHNAPs":{"GetArrisDeviceStatus":""}})";
+  const auto status_call = [&](HnapHmac hmac, std::uint64_t time, ScriptedAnswer answer) {
+    return Call("GetMultipleHNAPs", std::move(answer),
+                HnapAuthValue(hmac, kHnapPreLoginKey, "GetMultipleHNAPs", time), std::nullopt,
+                status_body);
+  };
+  const auto silent_scripts = [] {
+    return std::vector<ScriptedStep>{Get("/js/initialJS.js", {200, "function a() {}"}),
+                                     Get("/js/Login.js", {404, "Not Found"})};
+  };
+  const auto challenge = [](HnapHmac hmac, std::uint64_t time) {
+    return Call("Login", {200, LoginReply("FAILED")},
+                HnapAuthValue(hmac, kHnapPreLoginKey, "Login", time));
+  };
+  {
+    // AT01.: SHA-256 for the login.
+    std::vector<ScriptedStep> steps = silent_scripts();
+    steps.push_back(
+        status_call(HnapHmac::kMd5, kTimes[0], {200, status("AT01.01.010.042324_S3.04.735")}));
+    steps.push_back(challenge(HnapHmac::kSha256, kTimes[1]));
+    ScriptedFetcher fetcher(kOrigin, steps);
+    const LoginRun run = RunLogin(fetcher, {HnapModels::kS3x, std::nullopt});
+    EXPECT_EQ(run.reading.outcome, Outcome::kRefused) << run.reading.detail;
+    EXPECT_EQ(run.reading.learnt, "s3x sha256");
+  }
+  {
+    // A modem that refuses the MD5-signed status call answers the SHA-256
+    // one; TB01.: MD5 for the login.
+    std::vector<ScriptedStep> steps = silent_scripts();
+    steps.push_back(status_call(HnapHmac::kMd5, kTimes[0], {404, "Not Found"}));
+    steps.push_back(
+        status_call(HnapHmac::kSha256, kTimes[1], {200, status("TB01.03.001.10_012022_212.S3")}));
+    steps.push_back(challenge(HnapHmac::kMd5, kTimes[2]));
+    ScriptedFetcher fetcher(kOrigin, steps);
+    const LoginRun run = RunLogin(fetcher, {HnapModels::kS3x, std::nullopt});
+    EXPECT_EQ(run.reading.outcome, Outcome::kRefused) << run.reading.detail;
+    EXPECT_EQ(run.reading.learnt, "s3x md5");
+  }
+  {
+    // Another firmware line: no login, and the reason names it.
+    std::vector<ScriptedStep> steps = silent_scripts();
+    steps.push_back(status_call(HnapHmac::kMd5, kTimes[0], {200, status("XB02.01.001")}));
+    ScriptedFetcher fetcher(kOrigin, steps);
+    const LoginRun run = RunLogin(fetcher, {HnapModels::kS3x, std::nullopt});
+    EXPECT_EQ(run.reading.outcome, Outcome::kNotTried);
+    EXPECT_NE(run.reading.detail.find("\"XB02.01.001\""), std::string::npos) << run.reading.detail;
   }
 }
 
