@@ -330,10 +330,12 @@ class WinInetFetcher : public Fetcher {
                                  ByteBuffer& buffer, Deadline deadline) override {
     // Credentials as a header of our own, with the first request: WinINet's
     // user and password options wait for a challenge first, and its answer
-    // to one is off.
+    // to one is off. WinINet would send a header of our own again to
+    // wherever a redirect points, so none is followed: the redirect is the
+    // answer.
     HttpRequest request;
     request.url = url;
-    request.follow_redirects = true;
+    request.follow_redirects = false;
     request.headers.emplace_back("Authorization", BasicAuthorizationValue(login));
     return Timed(request, false, buffer, deadline);
   }
@@ -402,10 +404,8 @@ class WinInetFetcher : public Fetcher {
       return result;
     }
     DWORD flags = kRequestFlags | parts.flags;
-    if (exchange) {
-      flags |= kExchangeFlags;
-      if (!outgoing.follow_redirects) flags |= INTERNET_FLAG_NO_AUTO_REDIRECT;
-    }
+    if (exchange) flags |= kExchangeFlags;
+    if (!outgoing.follow_redirects) flags |= INTERNET_FLAG_NO_AUTO_REDIRECT;
     const std::wstring method = Utf8ToWide(outgoing.method);
     const InternetHandle request(HttpOpenRequestW(connection.get(), method.c_str(),
                                                   parts.object.c_str(), nullptr, nullptr, nullptr,

@@ -39,8 +39,11 @@ bool ParseUrl(std::string_view url, ParsedUrl& parsed) {
   }
   if (components.lpszHostName == nullptr || components.dwHostNameLength == 0) return false;
   read.host = WideToUtf8(std::wstring_view(components.lpszHostName, components.dwHostNameLength));
-  // A zone id is no modem's address.
+  // A zone id is no modem's address; an IPv6 address split short (wine
+  // reads "[fe80::1]" with no port as host "[fe80" on port 1) is no URL
+  // read.
   if (read.host.find('%') != std::string::npos) return false;
+  if (read.host.front() == '[' && read.host.back() != ']') return false;
   // WinINet may give an IPv6 address without its brackets.
   if (read.host.find(':') != std::string::npos && read.host.front() != '[') {
     read.host = "[" + read.host + "]";

@@ -109,7 +109,7 @@ TEST(ModemAddressTest, AModemOriginIsTheModemsOwnHostAndPortOnly) {
       {"http://127.0.0.1:80/", "127.0.0.1:080", "http://127.0.0.1:080"},
       // IPv6 in brackets, any case.
       {"http://[::1]:8080/", "[::1]:8080", "http://[::1]:8080"},
-      {"https://[FE80::1]/", "[fe80::1]", "https://[fe80::1]"},
+      {"https://[FE80::1]:443/", "[fe80::1]", "https://[fe80::1]"},
       {"http://[::1]:8080/", "127.0.0.1:8080", ""},
       // Another port of the same host.
       {"https://127.0.0.1:8443/Login.html", "127.0.0.1:8080", ""},
