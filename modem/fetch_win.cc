@@ -331,12 +331,13 @@ class WinInetFetcher : public Fetcher {
                                  ByteBuffer& buffer, Deadline deadline) override {
     // Credentials as a header of our own, with the first request: WinINet's
     // user and password options wait for a challenge first, and its answer
-    // to one is off.
-    // The challenge's cookies go back by hand (WinINet keeps none).
+    // to one is off. WinINet would send a header of our own again to
+    // wherever a redirect points, so none is followed: the redirect is the
+    // answer. The challenge's cookies go back by hand (WinINet keeps none).
     return SendKeepingChallengeCookies(buffer, [&](const std::string& cookies) {
       HttpRequest request;
       request.url = url;
-      request.follow_redirects = true;
+      request.follow_redirects = false;
       request.headers.emplace_back("Authorization", BasicAuthorizationValue(login));
       if (!cookies.empty()) request.headers.emplace_back("Cookie", cookies);
       return Timed(request, false, buffer, deadline);
@@ -406,7 +407,7 @@ class WinInetFetcher : public Fetcher {
       return result;
     }
     DWORD flags = kRequestFlags | kNoCookies | parts.flags;
-    if (exchange && !outgoing.follow_redirects) flags |= INTERNET_FLAG_NO_AUTO_REDIRECT;
+    if (!outgoing.follow_redirects) flags |= INTERNET_FLAG_NO_AUTO_REDIRECT;
     const std::wstring method = Utf8ToWide(outgoing.method);
     const InternetHandle request(HttpOpenRequestW(connection.get(), method.c_str(),
                                                   parts.object.c_str(), nullptr, nullptr, nullptr,

@@ -2,6 +2,9 @@
 
 #include <cstddef>
 
+#include "modem/ascii_text.h"
+#include "modem/parsed_url.h"
+
 namespace {
 
 bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
@@ -50,34 +53,53 @@ bool IsHostName(std::string_view text) {
   return true;
 }
 
+// |text| as a host and, when it has one, a port, split where the port
+// begins (after the closing bracket of an IPv6 address); false when there is
+// a second ':' outside brackets or an unclosed bracket.
+bool SplitHostAndPort(std::string_view text, std::string_view& host, std::string_view& port,
+                      bool& has_port) {
+  host = text;
+  port = std::string_view();
+  has_port = false;
+  std::size_t colon = std::string_view::npos;
+  if (!text.empty() && text.front() == '[') {
+    const std::size_t close = text.find(']');
+    if (close == std::string_view::npos) return false;
+    if (close + 1 < text.size()) {
+      if (text[close + 1] != ':') return false;
+      colon = close + 1;
+    }
+  } else {
+    colon = text.find(':');
+    if (colon != std::string_view::npos && text.find(':', colon + 1) != std::string_view::npos) {
+      return false;
+    }
+  }
+  if (colon != std::string_view::npos) {
+    host = text.substr(0, colon);
+    port = text.substr(colon + 1);
+    has_port = true;
+  }
+  return true;
+}
+
 // Only a plain host or host:port may go into the URL: anything that could add
 // a path, user info, query or fragment would let the variable steer the
 // request somewhere other than a status page.
 bool IsHostAndPort(std::string_view text) {
-  std::string_view host = text;
+  std::string_view host;
   std::string_view port;
   bool has_port = false;
-  if (!text.empty() && text.front() == '[') {
-    const std::size_t close = text.find(']');
-    if (close == std::string_view::npos) return false;
-    host = text.substr(0, close + 1);
-    const std::string_view rest = text.substr(close + 1);
-    if (!rest.empty()) {
-      if (rest.front() != ':') return false;
-      has_port = true;
-      port = rest.substr(1);
-    }
-    if (!IsBracketedIpv6(host)) return false;
-  } else {
-    const std::size_t colon = text.find(':');
-    if (colon != std::string_view::npos) {
-      host = text.substr(0, colon);
-      port = text.substr(colon + 1);
-      has_port = true;
-    }
-    if (!IsHostName(host)) return false;
-  }
-  return !has_port || IsPort(port);
+  if (!SplitHostAndPort(text, host, port, has_port)) return false;
+  const bool host_ok =
+      !host.empty() && host.front() == '[' ? IsBracketedIpv6(host) : IsHostName(host);
+  return host_ok && (!has_port || IsPort(port));
+}
+
+int PortNumber(std::string_view digits) {
+  int value = 0;
+  for (char c : digits) value = value * 10 + (c - '0');
+  return value;
 }
 
 }  // namespace
@@ -103,26 +125,31 @@ std::string PageUrl(std::string_view host, std::string_view path) {
   return url;
 }
 
-namespace {
-
-// |host_port| without its port: "127.0.0.1", "[fe80::1]", "modem".
-std::string_view HostPart(std::string_view host_port) {
-  const std::size_t colon = host_port.rfind(':');
-  const std::size_t bracket = host_port.rfind(']');
-  if (colon == std::string_view::npos || (bracket != std::string_view::npos && colon < bracket)) {
-    return host_port;
-  }
-  return host_port.substr(0, colon);
+std::string ModemHttpOrigin(std::string_view modem_host) {
+  return "http://" + std::string(modem_host);
 }
 
-}  // namespace
+std::string ModemHttpsOrigin(std::string_view modem_host) {
+  return "https://" + std::string(modem_host);
+}
 
 std::string ModemOrigin(std::string_view url, std::string_view modem_host) {
-  const std::size_t scheme_end = url.find("://");
-  if (scheme_end == std::string_view::npos) return std::string();
-  const std::string_view scheme = url.substr(0, scheme_end);
-  if (scheme != "http" && scheme != "https") return std::string();
-  const std::string_view origin = url.substr(0, url.find('/', scheme_end + 3));
-  if (HostPart(origin.substr(scheme_end + 3)) != HostPart(modem_host)) return std::string();
-  return std::string(origin);
+  ParsedUrl parsed;
+  if (!ParseUrl(url, parsed) || parsed.has_userinfo) return std::string();
+  const bool https = parsed.scheme == "https";
+  if (!https && parsed.scheme != "http") return std::string();
+  std::string_view host;
+  std::string_view port;
+  bool has_port = false;
+  if (!SplitHostAndPort(modem_host, host, port, has_port)) return std::string();
+  // HTTPS is asked on the port configured too; else each scheme's own.
+  const int modem_port = has_port ? PortNumber(port) : https ? 443 : 80;
+  if (!EqualsIgnoringAsciiCase(parsed.host, host) || parsed.port != modem_port) {
+    return std::string();
+  }
+  return https ? ModemHttpsOrigin(modem_host) : ModemHttpOrigin(modem_host);
+}
+
+bool IsModemOrigin(std::string_view origin, std::string_view modem_host) {
+  return origin == ModemHttpOrigin(modem_host) || origin == ModemHttpsOrigin(modem_host);
 }

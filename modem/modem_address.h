@@ -23,8 +23,18 @@ bool ChooseModemHost(const char* override_value, std::string& host);
 // "http://" + host + path.
 std::string PageUrl(std::string_view host, std::string_view path);
 
-// The origin ("http://host[:port]" or "https://host[:port]") of |url| when
-// it is on the host of |modem_host| (any port); empty when |url| is on
-// another host or has no scheme. What a login may be sent to: never a host
-// a redirect chose.
+// The modem's own two origins, the only places a credential goes:
+// "http://" |modem_host|, and "https://" |modem_host| (HTTPS on the port
+// configured, else on 443).
+std::string ModemHttpOrigin(std::string_view modem_host);
+std::string ModemHttpsOrigin(std::string_view modem_host);
+
+// Which of the modem's own origins |url| is on: the one of its scheme when
+// that is http or https, it names no user or password, and its host and
+// port (read by the platform's URL parser, a default port included) are
+// those of |modem_host| (its port, else the scheme's default). Empty
+// otherwise: a host or port a redirect chose is never the modem's.
 std::string ModemOrigin(std::string_view url, std::string_view modem_host);
+
+// Whether |origin| is one of the modem's own two origins.
+bool IsModemOrigin(std::string_view origin, std::string_view modem_host);

@@ -58,13 +58,17 @@ const Family* FamilyTold(const std::vector<Family>& families, const FetchedPage&
 }
 
 // Keeps |answer| and its step in |detection|; true when it told a family.
+// An answer that ended off the modem (a redirect followed elsewhere) tells
+// none.
 bool Record(const std::vector<Family>& families, FetchedPage answer, const std::string& origin,
-            Detection& detection) {
+            bool on_the_modem, Detection& detection) {
   DetectionStep step;
   step.path = answer.path;
   step.fetch = answer.fetch;
   step.https_origin = origin;
-  const Family* told = FamilyTold(families, answer, step.asks_for_login, step.shows_login_page);
+  const Family* told =
+      on_the_modem ? FamilyTold(families, answer, step.asks_for_login, step.shows_login_page)
+                   : nullptr;
   if (told != nullptr) step.family = std::string(told->name);
   detection.steps.push_back(std::move(step));
   detection.pages.push_back(std::move(answer));
@@ -106,7 +110,7 @@ Detection DetectFamily(Fetcher& fetcher, const std::string& modem_host, Deadline
     answer.path = path;
     answer.fetch = fetcher.FetchPage(PageUrl(modem_host, path), answer.body, deadline);
     const bool responded = answer.fetch.responded;
-    if (Record(families, std::move(answer), std::string(), detection)) break;
+    if (Record(families, std::move(answer), std::string(), true, detection)) break;
     if (!responded) break;
   }
   return detection;
@@ -114,22 +118,21 @@ Detection DetectFamily(Fetcher& fetcher, const std::string& modem_host, Deadline
 
 std::string HttpsOriginAfter(const std::vector<const FetchResult*>& fetches,
                              const std::string& modem_host) {
-  bool any_response = false;
+  const std::string https_origin = ModemHttpsOrigin(modem_host);
   for (const FetchResult* fetch : fetches) {
     for (const std::string* url : {&fetch->final_url, &fetch->location}) {
-      if (url->rfind("https://", 0) != 0) continue;
-      // Only the modem itself: a login never follows a redirect elsewhere.
-      const std::string origin = ModemOrigin(*url, modem_host);
-      if (!origin.empty()) return origin;
+      if (ModemOrigin(*url, modem_host) == https_origin) return https_origin;
     }
-    any_response = any_response || fetch->responded;
   }
-  return any_response || fetches.empty() ? std::string() : "https://" + modem_host;
+  return std::string();
 }
 
-Detection DetectHttpsFamily(Fetcher& fetcher, const std::string& origin, Deadline deadline,
+Detection DetectHttpsFamily(Fetcher& fetcher, const std::string& modem_host, Deadline deadline,
                             const std::string& pinned_certificate,
                             const std::vector<Family>& families) {
+  const std::string origin = ModemHttpsOrigin(modem_host);
+  // Unpinned, the first certificate seen holds for every later request.
+  std::string pin = pinned_certificate;
   // The login pages of the logins spoken only over HTTPS, then the first
   // page of the families whose Basic login may be spoken there.
   std::vector<std::string> paths;
@@ -150,13 +153,18 @@ Detection DetectHttpsFamily(Fetcher& fetcher, const std::string& origin, Deadlin
     HttpRequest request;
     request.url = origin + path;
     request.follow_redirects = true;
-    request.pinned_certificate = pinned_certificate;
+    request.pinned_certificate = pin;
     FetchedPage answer;
     answer.path = path;
     answer.fetch = fetcher.Exchange(request, answer.body, deadline);
     if (answer.fetch.final_url.empty()) answer.fetch.final_url = request.url;
+    // Another host's certificate is neither held nor kept; a refused one
+    // stays, to tell why the run stopped.
+    const bool on_the_modem = ModemOrigin(answer.fetch.final_url, modem_host) == origin;
+    if (!on_the_modem && !answer.fetch.certificate_refused) answer.fetch.certificate_sha256.clear();
+    if (pin.empty() && !answer.fetch.certificate_refused) pin = answer.fetch.certificate_sha256;
     const bool go_on = answer.fetch.responded && !answer.fetch.certificate_refused;
-    if (Record(families, std::move(answer), origin, detection) || !go_on) break;
+    if (Record(families, std::move(answer), origin, on_the_modem, detection) || !go_on) break;
   }
   return detection;
 }

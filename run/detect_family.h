@@ -54,18 +54,20 @@ struct Detection {
 Detection DetectFamily(Fetcher& fetcher, const std::string& modem_host, Deadline deadline,
                        std::vector<FetchedPage> seen, const std::vector<Family>& families);
 
-// Where a modem that answered |pages| over plain HTTP as it would for a
-// modem speaking only HTTPS wants to be asked: the origin of a redirect to
-// HTTPS, else, when none of them got any response, "https://" |modem_host|.
-// Empty when the answers say nothing of HTTPS.
+// The modem's own HTTPS origin (ModemHttpsOrigin) when one of |fetches|
+// was redirected there; else empty. A redirect to another host or port
+// says nothing: nothing is ever sent there. A modem that did not answer at
+// all is not taken to speak HTTPS: only a family known to (ReadFamily) is
+// asked over HTTPS then.
 std::string HttpsOriginAfter(const std::vector<const FetchResult*>& fetches,
                              const std::string& modem_host);
 
-// Tries, over HTTPS at |origin|, the login page of each of |families| whose
-// login is spoken only over HTTPS, then the first page of each whose Basic
-// login may be spoken there (Family::basic_over_https), holding the modem to |pinned_certificate|
-// (none: any, reported). Stops as DetectFamily does, and at a certificate
-// refused.
-Detection DetectHttpsFamily(Fetcher& fetcher, const std::string& origin, Deadline deadline,
+// Tries, at the modem's HTTPS origin, the login page of each of |families|
+// whose login is spoken only over HTTPS, then the first page of each whose
+// Basic login may be spoken there (Family::basic_over_https), holding the
+// modem to |pinned_certificate|, or when there is none to the first
+// certificate it presents here. An answer that a redirect took off the modem
+// tells no family. Stops as DetectFamily does, and at a certificate refused.
+Detection DetectHttpsFamily(Fetcher& fetcher, const std::string& modem_host, Deadline deadline,
                             const std::string& pinned_certificate,
                             const std::vector<Family>& families);

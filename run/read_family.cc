@@ -44,19 +44,23 @@ bool IsLoginPage(const Family& family, const FetchedPage& page) {
   return family.login->is_login_page(page.path, ReadHtmlTables(body), body);
 }
 
-// Where a modem whose login is spoken over HTTPS wants it, when |page|
-// (fetched over plain HTTP) says so; empty otherwise.
+// Where a modem whose login is spoken only over HTTPS wants it, when |page|
+// (fetched over plain HTTP) says so: a redirect to the modem's own HTTPS
+// origin, or no answer at all (the family is known, so its silence over
+// HTTP is no reason to keep off HTTPS); empty otherwise.
 std::string HttpsOriginFor(const Family& family, const FetchedPage& page,
                            const std::string& modem_host) {
   if (family.login == nullptr || !family.login->https_only) return std::string();
-  return HttpsOriginAfter({&page.fetch}, modem_host);
+  const std::string origin = HttpsOriginAfter({&page.fetch}, modem_host);
+  if (!origin.empty() || page.fetch.responded) return origin;
+  return ModemHttpsOrigin(modem_host);
 }
 
-// Where |page|, its login page, answered: its origin when that is on the
-// modem, else the modem's own HTTP origin.
+// Where |page|, its login page, answered: its origin when that is the
+// modem's own, else the modem's HTTP origin. Never where a redirect took it.
 std::string LoginPageOrigin(const FetchedPage& page, const std::string& modem_host) {
   const std::string origin = ModemOrigin(page.fetch.final_url, modem_host);
-  return origin.empty() ? "http://" + modem_host : origin;
+  return origin.empty() ? ModemHttpOrigin(modem_host) : origin;
 }
 
 // Where a family behind HTTP Basic that may speak it over HTTPS is read:
@@ -124,16 +128,17 @@ void RedactChannelTexts(const ModemSession& session, ChannelTable<Channel>& tabl
   }
 }
 
-// Logs in at |origin|, reads the data pages and logs out, once.
-void ReadBehindLogin(Fetcher& fetcher, const Family& family, const BasicLogin* login,
-                     Deadline deadline, std::string origin, const LoginAccess& access,
-                     FamilyReading& reading) {
+// Logs in at |origin|, reads the data pages and logs out, once. The
+// password goes only to the modem's own host and port, over the scheme
+// |origin| names, or HTTPS when the family speaks nothing else.
+void ReadBehindLogin(Fetcher& fetcher, const std::string& modem_host, const Family& family,
+                     const BasicLogin* login, Deadline deadline, std::string origin,
+                     const LoginAccess& access, FamilyReading& reading) {
   const PageLogin& page_login = *family.login;
   reading.behind_login = true;
+  if (!IsModemOrigin(origin, modem_host)) origin = ModemHttpOrigin(modem_host);
   // The password never goes over plain HTTP to a login spoken over HTTPS.
-  if (page_login.https_only && origin.rfind("https://", 0) != 0) {
-    origin = "https://" + origin.substr(origin.find("://") + 3);
-  }
+  if (page_login.https_only) origin = ModemHttpsOrigin(modem_host);
   reading.origin = origin;
   reading.url = origin + std::string(family.paths.front());
   if (login == nullptr) {
@@ -236,7 +241,7 @@ FamilyReading ReadFamily(Fetcher& fetcher, const std::string& modem_host, const 
     std::vector<FetchedPage> fetched = std::move(reading.fetched);
     reading = FamilyReading();
     reading.fetched = std::move(fetched);
-    ReadBehindLogin(fetcher, family, login, deadline, origin, access, reading);
+    ReadBehindLogin(fetcher, modem_host, family, login, deadline, origin, access, reading);
   };
   std::string basic_origin = BasicHttpsOrigin(family, seen, access, modem_host);
   if (family.login != nullptr && basic_origin.empty()) {

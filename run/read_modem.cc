@@ -206,7 +206,9 @@ void ReadBuiltInPages(const RunContext& context, RunRecord& record, BridgePoints
 
 // The certificate an HTTPS modem must present this run, and what became of
 // the one it presented. The pin is read from the store only when an HTTPS
-// request needs it: a modem over plain HTTP costs no read.
+// request needs it: a modem over plain HTTP costs no read. With none
+// remembered or accepted, the first certificate the run sees is the one it
+// holds to: every later HTTPS request, detection and login, is pinned to it.
 class CertificateKeeper {
  public:
   explicit CertificateKeeper(const RunContext& context) : context_(context) {}
@@ -218,25 +220,33 @@ class CertificateKeeper {
   bool refused() const { return refused_; }
   const std::string& presented() const { return presented_; }
 
-  // Notes what |fetch| (or a login's request) saw.
+  // Notes what |fetch| (or a login's request) saw, in the order they were
+  // made.
   void Saw(const FetchResult& fetch) {
     if (fetch.certificate_sha256.empty()) return;
+    Load();
     presented_ = fetch.certificate_sha256;
     refused_ = refused_ || fetch.certificate_refused;
+    if (fetch.certificate_refused) return;
+    if (pinned_.empty()) pinned_ = presented_;
+    held_seen_ = held_seen_ || presented_ == pinned_;
   }
 
-  // Remembers a certificate seen for the first time, or accepted, and says
-  // what became of it.
+  // Remembers the certificate the run held to, once the modem presented it,
+  // when the store had none or it was accepted; says what became of the one
+  // presented last.
   void Finish(FamilyRecord& family) {
     if (presented_.empty()) return;
     Load();
     family.certificate = presented_;
+    if (held_seen_ && pinned_ != remembered_) {
+      PinCertificate(context_.registry, context_.modem_host, pinned_);
+    }
     if (refused_) {
       family.certificate_state = FamilyRecord::Certificate::kRefused;
     } else if (presented_ == remembered_) {
       family.certificate_state = FamilyRecord::Certificate::kPinned;
     } else {
-      PinCertificate(context_.registry, context_.modem_host, presented_);
       family.certificate_state = FamilyRecord::Certificate::kNewlyPinned;
     }
   }
@@ -255,6 +265,8 @@ class CertificateKeeper {
   std::string pinned_;
   std::string presented_;
   bool refused_ = false;
+  // The modem presented |pinned_| and it was taken.
+  bool held_seen_ = false;
 };
 
 // Reads |family| with what the store knows of its login, and notes the
@@ -289,8 +301,7 @@ void RememberLogin(const RunContext& context, const Family& family, const Family
 
 // Finds the family when the built-in pages are not there: over plain HTTP
 // when both answered without being theirs, then over HTTPS when the answers
-// point there (a redirect, or no answer at all from a port that speaks only
-// TLS).
+// point there (a redirect to the modem's own HTTPS origin).
 Detection Detect(const RunContext& context, const RunRecord& record, std::vector<FetchedPage> seen,
                  CertificateKeeper& certificates) {
   const Deadline deadline = context.downstream_deadline;
@@ -303,10 +314,11 @@ Detection Detect(const RunContext& context, const RunRecord& record, std::vector
     answers.clear();
     for (const DetectionStep& step : detection.steps) answers.push_back(&step.fetch);
   }
-  const std::string origin = HttpsOriginAfter(answers, context.modem_host);
-  if (origin.empty()) return detection;
-  Detection https =
-      DetectHttpsFamily(context.fetcher, origin, deadline, certificates.pinned(), AllFamilies());
+  // Only a redirect to the modem's own HTTPS origin leads there: a modem
+  // that did not answer at all is asked nothing more.
+  if (HttpsOriginAfter(answers, context.modem_host).empty()) return detection;
+  Detection https = DetectHttpsFamily(context.fetcher, context.modem_host, deadline,
+                                      certificates.pinned(), AllFamilies());
   for (const DetectionStep& step : https.steps) certificates.Saw(step.fetch);
   detection.family = https.family;
   for (DetectionStep& step : https.steps) detection.steps.push_back(std::move(step));

@@ -5,6 +5,7 @@
 #include <memory>
 #include <utility>
 
+#include "modem/modem_address.h"
 #include "store/registry_variables.h"
 #include "store/stored_names.h"
 
@@ -143,6 +144,9 @@ class TRegistryFamily : public TRegistryVariable {
 RememberedFamily RecallRemembered(Registry& registry, const std::string& modem_host) {
   TRegistryFamily stored(registry);
   if (!stored.Load() || stored.Value.modem_host != modem_host) return {};
+  // Written by an older program, perhaps: an origin not the modem's own is
+  // never used.
+  if (!IsModemOrigin(stored.Value.origin, modem_host)) stored.Value.origin.clear();
   return stored.Value;
 }
 
@@ -153,6 +157,8 @@ std::string RecallFamily(Registry& registry, const std::string& modem_host) {
 void RememberFamily(Registry& registry, const std::string& family, const std::string& modem_host,
                     const std::string& origin, const std::string& login_hint) {
   TRegistryFamily stored(registry);
-  stored.Value = {family, modem_host, origin, login_hint};
+  // Only the modem's own origin is kept: never one a redirect chose.
+  stored.Value = {family, modem_host, IsModemOrigin(origin, modem_host) ? origin : std::string(),
+                  login_hint};
   stored.Save();
 }

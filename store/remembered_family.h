@@ -34,13 +34,14 @@ bool DecodeRememberedFamily(const std::vector<unsigned char>& bytes, RememberedF
 
 // What is remembered for |modem_host| under the program's key; an empty
 // family when there is none, it cannot be read, or it was found at another
-// address. Never creates the key.
+// address; an empty origin when the one kept is not the modem's own
+// (IsModemOrigin). Never creates the key.
 RememberedFamily RecallRemembered(Registry& registry, const std::string& modem_host);
 // Its family alone.
 std::string RecallFamily(Registry& registry, const std::string& modem_host);
 
 // Remembers |family| (at |origin|, see RememberedFamily) for |modem_host|,
-// creating the key when missing. A failed write is absorbed: the next run
-// detects again.
+// creating the key when missing; an |origin| not the modem's own is not
+// kept. A failed write is absorbed: the next run detects again.
 void RememberFamily(Registry& registry, const std::string& family, const std::string& modem_host,
                     const std::string& origin = {}, const std::string& login_hint = {});

@@ -17,8 +17,9 @@ row, a body cut inside a counter cell.
 Other families' pages come from tools/sim_families.py, and the modems behind
 a login (form logins, a URL token, HNAP) from tools/sim_logins.py, each with
 the failures its login can answer. --https speaks TLS with a self-signed
-certificate made at start (tools/sim_tls.py); --https-redirect answers plain
-HTTP with redirects to a TLS port beside it.
+certificate made at start (tools/sim_tls.py); --https-redirect speaks TLS and
+plain HTTP on one port, plain HTTP answering with redirects to HTTPS there.
+--redirect-all sends every request elsewhere.
 
 The first line on stdout is "port N" once the server listens; with TLS the
 lines "https-port N" and "certificate-sha256 HEX" follow. With --log each
@@ -498,7 +499,7 @@ class Simulator:
         fault_of_both = up if up == down else None
         listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
         listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-        listener.bind((LOOPBACK, self.args.port))
+        listener.bind((self.args.bind, self.args.port))
         port = self.port = listener.getsockname()[1]
 
         if fault_of_both == "refuse":
@@ -518,9 +519,13 @@ class Simulator:
         if self.tls_listener is not None:
             schemes[self.tls_listener] = "https"
         # With TLS, the log says which port speaks what (a plain run's log
-        # stays empty until a client comes).
-        for sock, scheme in schemes.items() if fingerprint is not None else ():
-            entry = {"event": "listen", "scheme": scheme, "port": sock.getsockname()[1]}
+        # stays empty until a client comes); with --https-redirect one port
+        # speaks both.
+        listens = [(scheme, sock.getsockname()[1]) for sock, scheme in schemes.items()]
+        if self.args.https_redirect:
+            listens.append(("https", port))
+        for scheme, listen_port in listens if fingerprint is not None else ():
+            entry = {"event": "listen", "scheme": scheme, "port": listen_port}
             if scheme == "https":
                 entry["certificate_sha256"] = fingerprint
             self.log(**entry)
@@ -550,8 +555,9 @@ class Simulator:
 
     def start_tls(self):
         """With --https or --https-redirect: the certificate (made now unless
-        --certificate-dir holds one), the TLS context, and for a redirect the
-        TLS listener beside the plain one. The certificate's fingerprint."""
+        --certificate-dir holds one) and the TLS context, spoken on the
+        announced port (beside plain HTTP with --https-redirect). The
+        certificate's fingerprint."""
         args = self.args
         if not (args.https or args.https_redirect):
             return None
@@ -565,15 +571,9 @@ class Simulator:
         if args.fingerprint_file:
             with open(args.fingerprint_file, "w", encoding="ascii") as f:
                 f.write(fingerprint + "\n")
-        if args.https:
-            self.tls_port = self.port
-        else:
-            tls = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-            tls.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-            tls.bind((LOOPBACK, 0))
-            tls.listen(16)
-            self.tls_listener = tls
-            self.tls_port = tls.getsockname()[1]
+        # A modem moves plain HTTP to HTTPS on the port it was asked on (80
+        # to 443 is the same rule for a modem with no port given).
+        self.tls_port = self.port
         return fingerprint
 
     def stop_listening(self):
@@ -592,7 +592,7 @@ class Simulator:
         holder = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
         holder.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
         try:
-            holder.bind((LOOPBACK, self.port))
+            holder.bind((self.args.bind, self.port))
             self.port_holder = holder
         except OSError:
             holder.close()
@@ -605,7 +605,7 @@ class Simulator:
         for _ in range(2):
             s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
             s.setblocking(False)
-            s.connect_ex((LOOPBACK, port))
+            s.connect_ex((self.args.bind, port))
             fillers.append(s)
         time.sleep(0.2)
         announce(port)
@@ -617,6 +617,8 @@ class Simulator:
         raw = conn
         try:
             conn.settimeout(min(10.0, self.remaining() + 0.1))
+            if self.args.https_redirect and speaks_tls(conn):
+                scheme = "https"
             if scheme == "https":
                 try:
                     conn = self.tls_context.wrap_socket(raw, server_side=True)
@@ -652,6 +654,8 @@ class Simulator:
     def answer(self, conn, method, target, headers, body=b"", scheme="http", peer=LOOPBACK):
         """Answers one request; True when it was a good page."""
         request = sim_logins.Request(scheme, method, target, headers, body, peer)
+        if self.args.redirect_all:
+            return self.answer_redirect_all(conn, request)
         if scheme == "http" and self.args.https_redirect:
             return self.answer_redirect(conn, request)
         if self.login is not None:
@@ -692,9 +696,17 @@ class Simulator:
         send_all(conn, reply.to_bytes())
         return False
 
+    def answer_redirect_all(self, conn, request):
+        """--redirect-all: every request moves elsewhere, its target kept."""
+        location = self.args.redirect_all.replace("{port}", str(self.port)) + request.target
+        self.log_request(request, 302, "redirect")
+        body = b"<html><body>Moved</body></html>\n"
+        send_all(conn, response_head(302, "Found", len(body), extra=["Location: " + location]) + body)
+        return False
+
     def answer_redirect(self, conn, request):
-        """Plain HTTP beside the TLS port: everything moves there. The S33
-        goes to its login page over plain HTTP first."""
+        """Plain HTTP on the TLS port: everything moves to HTTPS there. The
+        S33 goes to its login page over plain HTTP first."""
         location = "https://%s:%d%s" % (LOOPBACK, self.tls_port, request.target)
         status, reason = 301, "Moved Permanently"
         if request.path == "/" and getattr(self.login, "s33_like", False):
@@ -883,6 +895,22 @@ def response_head(code, reason, length, chunked=False, extra=(), keep_alive=Fals
     return ("\r\n".join(lines) + "\r\n\r\n").encode("ascii")
 
 
+def is_loopback_address(address):
+    """127.x.y.z, in four decimal parts."""
+    parts = address.split(".")
+    return (len(parts) == 4 and parts[0] == "127"
+            and all(part.isdigit() and len(part) <= 3 and int(part) <= 255 for part in parts))
+
+
+def speaks_tls(conn):
+    """Whether the client's first byte opens a TLS handshake (a record of
+    type 22), peeked so that either side reads it again."""
+    try:
+        return conn.recv(1, socket.MSG_PEEK) == b"\x16"
+    except OSError:
+        return False
+
+
 def send_redirect(conn, location):
     body = b"<html><body>Moved</body></html>\n"
     send_all(conn, response_head(302, "Found", len(body), extra=["Location: " + location]) + body)
@@ -1011,7 +1039,8 @@ def _cut_counts(text):
 
 def parse_args(argv):
     p = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    p.add_argument("--bind", default=LOOPBACK, help="listen address; only %s is allowed" % LOOPBACK)
+    p.add_argument("--bind", default=LOOPBACK,
+                   help="listen address: %s (default) or another loopback address 127.x.y.z" % LOOPBACK)
     p.add_argument("--port", type=int, default=0, help="0 picks a free port")
     p.add_argument("--tx", default=DEFAULT_TX,
                    help="upstream power level cells, comma separated, verbatim (N/A and the like too)")
@@ -1096,6 +1125,9 @@ def parse_args(argv):
     p.add_argument("--drip-interval", type=float, default=1.0, help="seconds between the bytes of a drip")
     p.add_argument("--redirect-target", help="Location for redirect-scheme; {port} becomes the listening port "
                    "(default: a file:// URL of the good page)")
+    p.add_argument("--redirect-all", metavar="URL",
+                   help="answer every request with a 302 to URL followed by the request's target; {port} "
+                   "becomes the listening port (a modem that sends its clients elsewhere)")
     p.add_argument("--connection", choices=("close", "keep-alive"), default="close",
                    help="keep-alive serves further requests on a connection after a good page")
     p.add_argument("--max-seconds", type=float, default=120.0, help="the simulator stops after this long")
@@ -1126,8 +1158,8 @@ def parse_args(argv):
     tls.add_argument("--https", action="store_true",
                      help="speak TLS on the announced port, with a self-signed certificate made at start")
     tls.add_argument("--https-redirect", action="store_true",
-                     help="plain HTTP on the announced port answers every request with a 301 to the same "
-                     "path on a TLS port beside it (stdout: https-port N)")
+                     help="the announced port speaks both: plain HTTP answers every request with a 301 to "
+                     "the same path over HTTPS on the same port (stdout: https-port N, the same)")
     tls.add_argument("--certificate-dir", metavar="DIR",
                      help="keep the certificate and key here: made once, reused by later runs given the same "
                      "DIR (another DIR: another certificate)")
@@ -1158,8 +1190,8 @@ def parse_args(argv):
                                                     or args.tls_legacy):
         p.error("--certificate-dir, --fingerprint-file and --tls-legacy go with --https or --https-redirect")
 
-    if args.bind != LOOPBACK:
-        p.error("refusing to listen on %s: the simulator binds %s only" % (args.bind, LOOPBACK))
+    if not is_loopback_address(args.bind):
+        p.error("refusing to listen on %s: the simulator binds loopback addresses (127.x.y.z) only" % args.bind)
     if not 0 <= args.port <= 65535:
         p.error("--port must be 0 to 65535")
     if args.channels is not None:

@@ -647,13 +647,15 @@ class LoginSimulatorTest(harness.ProbeTestCase):
     def test_https_redirect(self):
         simulator = self.start_simulator(https_redirect=True,
                                          certificate_dir=os.path.join(self.certificates, "shared"))
-        self.assertNotEqual(simulator.tls_port, simulator.port)
+        # One port speaks both, as a modem moves port 80 to 443 on its own
+        # host: plain HTTP is sent to HTTPS on the same port.
+        self.assertEqual(simulator.tls_port, simulator.port)
         plain = Client(simulator.port)
         target = harness.DOWNSTREAM_PATH + "?x=1"
         status, headers, _ = plain.get(target)
         self.assertEqual((status, headers["location"]),
-                         (301, "https://127.0.0.1:%d%s" % (simulator.tls_port, target)))
-        status, _, body = Client(simulator.tls_port, "https").get(harness.DOWNSTREAM_PATH)
+                         (301, "https://127.0.0.1:%d%s" % (simulator.port, target)))
+        status, _, body = Client(simulator.port, "https").get(harness.DOWNSTREAM_PATH)
         self.assertEqual(status, 200)
         self.assertIn(b"Downstream", body)
         self.assertEqual([(r["scheme"], r.get("step")) for r in simulator.requests()],

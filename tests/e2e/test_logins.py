@@ -20,13 +20,13 @@ REFUSED = "login refused: check MODEMPROBE_PASSWORD"
 # upstream channels).
 LOGINS = {
     "mb7621": ({}, "mb7621", ["login", "data", "logout"], 8, 4),
-    "sb8200-token": ({"https": True}, "sb8200", ["not-logged-in", "login", "data"], 5, 3),
+    "sb8200-token": ({"https_redirect": True}, "sb8200", ["not-logged-in", "login", "data"], 5, 3),
     "sb6190-nonce": ({}, "sb6190", ["page", "login", "data", "logout"], 4, 3),
-    "cm3500b": ({"https": True}, "cm820b", ["not-logged-in", "login", "data", "logout"], None, None),
+    "cm3500b": ({"https_redirect": True}, "cm820b", ["not-logged-in", "login", "data", "logout"], None, None),
     "cm2000": ({}, "c3700", ["page", "login", "data", "page", "logout"], None, None),
-    "mb8611": ({"https": True}, "mb8611", ["challenge", "login", "data"], 9, 5),
+    "mb8611": ({"https_redirect": True}, "mb8611", ["challenge", "login", "data"], 9, 5),
     "s33": ({"https_redirect": True}, "mb8611", ["challenge", "login", "data", "logout"], None, None),
-    "s34": ({"https": True}, "mb8611", ["challenge", "login", "data", "logout"], None, None),
+    "s34": ({"https_redirect": True}, "mb8611", ["challenge", "login", "data", "logout"], None, None),
 }
 HTTPS_FAMILIES = {"sb8200-token", "cm3500b", "mb8611", "s33", "s34"}
 
@@ -83,12 +83,12 @@ class LoginTest(harness.ProbeTestCase):
             # simulator family and options, password, text, logins the modem saw
             ("mb7621", {}, WRONG, REFUSED, 1),
             ("mb7621", {"login_answer": "session-taken"}, PASSWORD, REFUSED, 1),
-            ("sb8200-token", {"https": True, "login_answer": "expired-token"}, PASSWORD, REFUSED, 1),
+            ("sb8200-token", {"https_redirect": True, "login_answer": "expired-token"}, PASSWORD, REFUSED, 1),
             ("sb6190-nonce", {}, WRONG, REFUSED, 1),
             ("cm2000", {}, WRONG, REFUSED, 1),
-            ("mb8611", {"https": True}, WRONG, REFUSED, 1),
-            ("mb8611", {"https": True, "login_answer": "lockup"}, PASSWORD, "login locked out", 1),
-            ("s34", {"https": True, "login_answer": "reboot"}, PASSWORD, "until", 1),
+            ("mb8611", {"https_redirect": True}, WRONG, REFUSED, 1),
+            ("mb8611", {"https_redirect": True, "login_answer": "lockup"}, PASSWORD, "login locked out", 1),
+            ("s34", {"https_redirect": True, "login_answer": "reboot"}, PASSWORD, "until", 1),
             ("mb7621", {}, None, "login needed: set MODEMPROBE_PASSWORD", 0),
         ]
         for name, options, password, text, logins in cases:
@@ -153,14 +153,14 @@ class LoginTest(harness.ProbeTestCase):
         store = self.new_store()
         first_dir = self.new_store()
         second_dir = self.new_store()
-        old = self.start_simulator(family="mb8611", password=PASSWORD, https=True, certificate_dir=first_dir)
+        old = self.start_simulator(family="mb8611", password=PASSWORD, https_redirect=True, certificate_dir=first_dir)
         result = self.run_with(old, "-JSON", store=store)
         self.assertEqual(json.loads(result.stdout)["certificate"]["state"], "remembered now")
         port = old.port
         old_fingerprint = old.certificate_sha256
         old.stop()
 
-        new = self.start_simulator(family="mb8611", password=PASSWORD, https=True, certificate_dir=second_dir,
+        new = self.start_simulator(family="mb8611", password=PASSWORD, https_redirect=True, certificate_dir=second_dir,
                                    port=port)
         refused = self.run_with(new, "-CHECK", store=store)
         line = refused.stdout.decode()

@@ -437,6 +437,28 @@ TEST_F(FetchPosixTest, TheCookieOfABasicChallengeGoesBackWithTheCredentials) {
   EXPECT_EQ(server.heads()[2].find("Cookie:"), std::string::npos) << server.heads()[2];
 }
 
+// A page fetched with a login may be redirected; libcurl sends the
+// credentials on to the same host and port only.
+TEST_F(FetchPosixTest, CredentialsNeverFollowARedirectToAnotherPort) {
+  ConnectionServer elsewhere({"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"});
+  ConnectionServer modem(
+      {"HTTP/1.1 302 Found\r\nLocation: " + elsewhere.Url("/x") + "\r\nContent-Length: 0\r\n\r\n"});
+  std::unique_ptr<Fetcher> fetcher = NewHttpFetcher();
+  ByteBuffer buffer;
+  const FetchResult result =
+      fetcher->FetchPageWithLogin(modem.Url("/page"), kGoodLogin, buffer,
+                                  std::chrono::steady_clock::now() + std::chrono::seconds(5));
+  EXPECT_TRUE(result.responded) << result.error;
+  fetcher.reset();  // hangs up
+  modem.Join();
+  elsewhere.Join();
+  ASSERT_EQ(modem.heads().size(), 1u);
+  EXPECT_NE(modem.heads()[0].find(kGoodAuthorization), std::string::npos);
+  for (const std::string& head : elsewhere.heads()) {
+    EXPECT_EQ(head.find("Authorization"), std::string::npos) << head;
+  }
+}
+
 TEST_F(FetchPosixTest, APasswordNeverReachesAnErrorText) {
   ScopedFd held(socket(AF_INET, SOCK_STREAM, 0));
   const int port = ListenOnLoopback(held.get(), -1);

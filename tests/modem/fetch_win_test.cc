@@ -484,6 +484,34 @@ TEST(FetchWinTest, ExchangeFollowsARedirectOnlyWhenAsked) {
   EXPECT_EQ(result.final_url, Url(server.port(), "/landing"));
 }
 
+// WinINet sends a header of the caller's own (the Basic credentials) again
+// to wherever a redirect points: with a login, no redirect is followed.
+TEST(FetchWinTest, ABasicLoginFollowsNoRedirect) {
+  RequestLog log;
+  const auto redirect = log.Answering(
+      "HTTP/1.1 302 Found\r\nLocation: /landing\r\nContent-Length: 0\r\n"
+      "Connection: close\r\n\r\n");
+  const auto landing = log.Answering(WithLength("200 OK", "landed"));
+  LoopbackServer server([&](const std::string& request) {
+    return request.rfind("GET /landing ", 0) == 0 ? landing(request) : redirect(request);
+  });
+  ASSERT_NE(server.port(), 0);
+  ByteBuffer buffer;
+  const FetchResult result = NewHttpFetcher()->FetchPageWithLogin(
+      Url(server.port(), "/page"), kGoodLogin, buffer,
+      std::chrono::steady_clock::now() + std::chrono::seconds(10));
+  EXPECT_TRUE(result.responded) << result.error;
+  EXPECT_EQ(result.http_status, 302);
+  ASSERT_EQ(log.requests().size(), 1u);
+  EXPECT_NE(log.requests()[0].find("Authorization: Basic "), std::string::npos);
+  // Without a login the same page is followed as ever.
+  const FetchResult plain =
+      NewHttpFetcher()->FetchPage(Url(server.port(), "/page"), buffer,
+                                  std::chrono::steady_clock::now() + std::chrono::seconds(10));
+  EXPECT_EQ(plain.http_status, 200) << plain.error;
+  EXPECT_EQ(log.requests().size(), 3u);
+}
+
 TEST(FetchWinTest, ExchangeCarriesOnlyTheCookiesItIsGiven) {
   RequestLog log;
   LoopbackServer server(

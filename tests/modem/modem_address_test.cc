@@ -89,30 +89,71 @@ TEST(ModemAddressTest, PageUrlJoinsSchemeHostAndPath) {
   }
 }
 
-// A login goes only to the modem's own host, on whatever port a redirect
-// named; never to a host a redirect chose.
-TEST(ModemAddressTest, AModemOriginIsOnTheModemsHostOnly) {
+// A credential goes only to the modem's own host and port: the origin is
+// parsed, never cut, and a user or password before an '@' is refused.
+TEST(ModemAddressTest, AModemOriginIsTheModemsOwnHostAndPortOnly) {
   const struct {
     const char* url;
     const char* modem_host;
     const char* origin;
   } cases[] = {
-      {"https://127.0.0.1:8443/Login.html", "127.0.0.1:8080", "https://127.0.0.1:8443"},
       {"http://127.0.0.1:8080/status?x", "127.0.0.1:8080", "http://127.0.0.1:8080"},
-      {"https://192.168.100.1", "192.168.100.1", "https://192.168.100.1"},
-      {"https://[fe80::1]:443/", "[fe80::1]", "https://[fe80::1]:443"},
+      {"https://127.0.0.1:8080/Login.html", "127.0.0.1:8080", "https://127.0.0.1:8080"},
+      {"HTTP://127.0.0.1:8080/", "127.0.0.1:8080", "http://127.0.0.1:8080"},
+      {"https://MODEM.Local/", "modem.local", "https://modem.local"},
+      // Default ports: 80 for http, 443 for https when none is configured.
+      {"http://127.0.0.1:80/x", "127.0.0.1", "http://127.0.0.1"},
+      {"https://192.168.100.1/", "192.168.100.1", "https://192.168.100.1"},
+      {"https://192.168.100.1:443/", "192.168.100.1", "https://192.168.100.1"},
+      {"http://127.0.0.1:8080/", "127.0.0.1:080", ""},
+      {"http://127.0.0.1:80/", "127.0.0.1:080", "http://127.0.0.1:080"},
+      // IPv6 in brackets, any case.
+      {"http://[::1]:8080/", "[::1]:8080", "http://[::1]:8080"},
+      {"https://[FE80::1]:443/", "[fe80::1]", "https://[fe80::1]"},
+      {"http://[::1]:8080/", "127.0.0.1:8080", ""},
+      // Another port of the same host.
+      {"https://127.0.0.1:8443/Login.html", "127.0.0.1:8080", ""},
+      {"http://127.0.0.1:8081/", "127.0.0.1:8080", ""},
+      {"http://127.0.0.1/", "127.0.0.1:8080", ""},
+      {"http://127.0.0.1:8080/", "127.0.0.1", ""},
+      {"https://192.168.100.1:80/", "192.168.100.1", ""},
+      // Another host, however it is dressed.
       {"https://192.0.2.7/Login.html", "127.0.0.1:8080", ""},
       {"https://127.0.0.10/", "127.0.0.1", ""},
       {"https://127.0.0.1.evil/", "127.0.0.1", ""},
+      {"http://127.0.0.1.:8080/", "127.0.0.1:8080", ""},
+      {"http://127.0.0.1:8080@127.0.0.2/MotoConnection.asp", "127.0.0.1:8080", ""},
+      {"http://127.0.0.1:8080@127.0.0.2:8080/", "127.0.0.1:8080", ""},
       {"https://127.0.0.1@192.0.2.7/", "127.0.0.1", ""},
+      // A user or password, even empty, even on the modem itself.
+      {"http://127.0.0.1:8080@127.0.0.1:8080/", "127.0.0.1:8080", ""},
+      {"http://admin:pw@127.0.0.1:8080/", "127.0.0.1:8080", ""},
+      {"http://admin@127.0.0.1:8080/", "127.0.0.1:8080", ""},
+      {"http://:pw@127.0.0.1:8080/", "127.0.0.1:8080", ""},
+      {"http://@127.0.0.1:8080/", "127.0.0.1:8080", ""},
+      {"https://@[::1]/", "[::1]", ""},
+      // An '@' after the authority is not userinfo.
+      {"http://127.0.0.1:8080/x@127.0.0.2/", "127.0.0.1:8080", "http://127.0.0.1:8080"},
+      // Other schemes, and no URL at all.
       {"ftp://127.0.0.1/", "127.0.0.1", ""},
+      {"file:///etc/passwd", "127.0.0.1", ""},
       {"/Login.html", "127.0.0.1", ""},
       {"", "127.0.0.1", ""},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.url);
+    SCOPED_TRACE(std::string(c.url) + " at " + c.modem_host);
     EXPECT_EQ(ModemOrigin(c.url, c.modem_host), c.origin);
   }
+}
+
+TEST(ModemAddressTest, OnlyTheModemsOwnTwoOriginsAreItsOwn) {
+  EXPECT_TRUE(IsModemOrigin("http://127.0.0.1:8080", "127.0.0.1:8080"));
+  EXPECT_TRUE(IsModemOrigin("https://127.0.0.1:8080", "127.0.0.1:8080"));
+  EXPECT_TRUE(IsModemOrigin("https://192.168.100.1", "192.168.100.1"));
+  EXPECT_FALSE(IsModemOrigin("https://127.0.0.1:8443", "127.0.0.1:8080"));
+  EXPECT_FALSE(IsModemOrigin("http://127.0.0.1:8080@127.0.0.2", "127.0.0.1:8080"));
+  EXPECT_FALSE(IsModemOrigin("http://127.0.0.1:8080/", "127.0.0.1:8080"));
+  EXPECT_FALSE(IsModemOrigin("", "127.0.0.1:8080"));
 }
 
 }  // namespace

@@ -132,16 +132,30 @@ TEST(ReadFamilyLoginTest, LogsInWhereTheLoginPageSaysAndNeverSendsAPasswordOverH
       {"no answer over HTTP: HTTPS on the same port", true, "", "", "", "", &kLogin, Outcome::kRead,
        "https://127.0.0.1:8080/status", 1},
       {"an origin known: straight to the login", true, "LOGIN-PAGE", "", "",
-       "https://127.0.0.1:8443", &kLogin, Outcome::kRead, "https://127.0.0.1:8443/status", 0},
+       "https://127.0.0.1:8080", &kLogin, Outcome::kRead, "https://127.0.0.1:8080/status", 0},
+      {"an origin kept on another port is not used", true, "", "", "", "https://127.0.0.1:8443",
+       &kLogin, Outcome::kRead, "https://127.0.0.1:8080/status", 0},
+      {"an origin kept on another host is not used", false, "", "", "", "http://127.0.0.2:8080",
+       &kLogin, Outcome::kRead, "http://127.0.0.1:8080/status", 0},
       {"an HTTP origin kept for an HTTPS login is not used", true, "", "", "",
        "http://127.0.0.1:8080", &kLogin, Outcome::kRead, "https://127.0.0.1:8080/status", 0},
-      {"a redirect to HTTPS on the modem", true, "x", "https://127.0.0.1:8443/", "", "", &kLogin,
-       Outcome::kRead, "https://127.0.0.1:8443/status", 1},
+      {"a redirect to HTTPS on the modem", true, "x", "https://127.0.0.1:8080/", "", "", &kLogin,
+       Outcome::kRead, "https://127.0.0.1:8080/status", 1},
       {"a redirect to HTTPS on another host: nothing sent there", true, "x", "https://192.0.2.7/",
        "", "", &kLogin, Outcome::kUnreadable, "", 1},
+      {"a redirect to HTTPS on another port: nothing sent there", true, "x",
+       "https://127.0.0.1:8443/", "", "", &kLogin, Outcome::kUnreadable, "", 1},
+      {"a redirect to HTTPS behind a user: nothing sent there", true, "x",
+       "https://127.0.0.1:8080@127.0.0.2/", "", "", &kLogin, Outcome::kUnreadable, "", 1},
       {"its login page after redirects to another host: the modem's own origin", false,
        "LOGIN-PAGE", "", "http://192.0.2.7/login", "", &kLogin, Outcome::kRead,
        "http://127.0.0.1:8080/status", 1},
+      {"its login page behind a user naming the modem: the modem's own origin", false, "LOGIN-PAGE",
+       "", "http://127.0.0.1:8080@127.0.0.2/login", "", &kLogin, Outcome::kRead,
+       "http://127.0.0.1:8080/status", 1},
+      {"its login page on another port: the modem's own origin", false, "LOGIN-PAGE", "",
+       "http://127.0.0.1:8081/login", "", &kLogin, Outcome::kRead, "http://127.0.0.1:8080/status",
+       1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -282,13 +296,17 @@ TEST(ReadFamilyLoginTest, KeepsTheLoginHintUnlessTheLoginWasRefused) {
   }
 }
 
-TEST(HttpsOriginAfterTest, ARedirectToHttpsOnTheModemOnly) {
+TEST(HttpsOriginAfterTest, ARedirectToTheModemsOwnHttpsOriginOnly) {
   FetchResult redirect;
   redirect.responded = true;
   redirect.http_status = 301;
-  redirect.location = "https://127.0.0.1:8443/Login.html";
+  redirect.location = "https://127.0.0.1:8080/Login.html";
   FetchResult elsewhere = redirect;
   elsewhere.location = "https://192.0.2.7/Login.html";
+  FetchResult other_port = redirect;
+  other_port.location = "https://127.0.0.1:8443/Login.html";
+  FetchResult behind_user = redirect;
+  behind_user.location = "https://127.0.0.1:8080@127.0.0.2/Login.html";
   FetchResult silent;
   FetchResult answered;
   answered.responded = true;
@@ -298,9 +316,11 @@ TEST(HttpsOriginAfterTest, ARedirectToHttpsOnTheModemOnly) {
     std::vector<const FetchResult*> fetches;
     const char* origin;
   } cases[] = {
-      {"a redirect to HTTPS", {&answered, &redirect}, "https://127.0.0.1:8443"},
+      {"a redirect to HTTPS", {&answered, &redirect}, "https://127.0.0.1:8080"},
       {"a redirect to another host", {&elsewhere}, ""},
-      {"no answer at all", {&silent, &silent}, "https://127.0.0.1:8080"},
+      {"a redirect to another port", {&other_port}, ""},
+      {"a redirect behind a user", {&behind_user}, ""},
+      {"no answer at all: nothing more asked", {&silent, &silent}, ""},
       {"an answer over HTTP", {&silent, &answered}, ""},
   };
   for (const auto& c : cases) {

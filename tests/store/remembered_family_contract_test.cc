@@ -44,6 +44,25 @@ TEST_P(RegistryContractTest, RemembersAFamilyForItsAddressOnly) {
   // A login's origin, and the older, shorter form of the value.
   RememberFamily(registry(), "mb8611", "192.168.100.1", "https://192.168.100.1");
   EXPECT_EQ(RecallRemembered(registry(), "192.168.100.1").origin, "https://192.168.100.1");
+  // Never an origin a redirect chose: another host or port is not kept, nor
+  // used when an older program kept it.
+  for (const char* foreign : {"http://127.0.0.1:8080@127.0.0.2", "https://127.0.0.1:8443",
+                              "http://127.0.0.1:8081", "https://127.0.0.2:8080"}) {
+    SCOPED_TRACE(foreign);
+    RememberFamily(registry(), "mb7621", "127.0.0.1:8080", foreign);
+    EXPECT_EQ(RecallRemembered(registry(), "127.0.0.1:8080").family, "mb7621");
+    EXPECT_EQ(RecallRemembered(registry(), "127.0.0.1:8080").origin, "");
+    // The stored form cannot hold an '@' at all.
+    const std::vector<unsigned char> bytes =
+        EncodeRememberedFamily({"mb7621", "127.0.0.1:8080", foreign});
+    if (bytes.empty()) continue;
+    std::unique_ptr<RegistryKey> key = registry().Create(root(), CompanyPath() + "\\probe");
+    ASSERT_NE(key, nullptr);
+    ASSERT_TRUE(key->SetBinary("ModemFamily", bytes.data(), bytes.size()));
+    EXPECT_EQ(RecallRemembered(registry(), "127.0.0.1:8080").origin, "");
+  }
+  RememberFamily(registry(), "mb7621", "127.0.0.1:8080", "http://127.0.0.1:8080");
+  EXPECT_EQ(RecallRemembered(registry(), "127.0.0.1:8080").origin, "http://127.0.0.1:8080");
   {
     std::unique_ptr<RegistryKey> key = registry().Create(root(), CompanyPath() + "\\probe");
     ASSERT_NE(key, nullptr);
