@@ -117,7 +117,7 @@ class LoginTest(harness.ProbeTestCase):
         # The firmware version the S34 gives before login (AT01.) tells
         # SHA-256; a login that cannot be tried is UNKNOWN with the reason,
         # never the 404 of a script file.
-        simulator = self.start_simulator(family="s34", password=PASSWORD, https=True, hmac_unnamed=True)
+        simulator = self.start_simulator(family="s34", password=PASSWORD, https_redirect=True, hmac_unnamed=True)
         store = self.new_store()
         result = self.run_with(simulator, "-JSON", store=store)
         document = json.loads(result.stdout)
@@ -139,7 +139,7 @@ class LoginTest(harness.ProbeTestCase):
             text = f.read().replace("AT01.01.010", "XB02.01.010")
         with open(status, "w") as f:
             f.write(text)
-        simulator = self.start_simulator(family="s34", password=PASSWORD, https=True, hmac_unnamed=True,
+        simulator = self.start_simulator(family="s34", password=PASSWORD, https_redirect=True, hmac_unnamed=True,
                                          pages_dir=pages)
         result = self.run_with(simulator, "-CHECK", store=self.new_store())
         self.assertEqual(result.code, 3, result.stdout)
