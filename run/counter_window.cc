@@ -40,6 +40,20 @@ std::uint64_t GrowthOf(std::uint64_t before, std::uint64_t now) {
 
 constexpr unsigned kCounterCount = sizeof kAllCounters / sizeof kAllCounters[0];
 
+// The modem restarted within |step|, ending at the sample |now|: the step
+// tells no growth, and the counters that read 0 were reset, so growth counts
+// from their 0 on.
+void TakeRestart(HistoryStep& step, std::vector<ChannelSample>& now) {
+  step.restarted = true;
+  step.growth.clear();
+  for (ChannelSample& channel : now) {
+    for (unsigned i = 0; i < kCounterCount; ++i) {
+      if ((channel.zeroed >> i & 1) != 0) CounterOf(channel.counters, kAllCounters[i]) = 0;
+    }
+    channel.zeroed = 0;
+  }
+}
+
 // Calls |visit|(counter's bit, counter, value before, value now) for each
 // counter of a channel that both samples hold.
 template <typename Visit>
@@ -105,10 +119,7 @@ HistoryStep StepTo(const std::vector<ChannelSample>& before, std::vector<Channel
   // Most counters that had counted going down at once is the modem starting
   // afresh: what they show then, the start-up's own events included, is no
   // growth of this step.
-  if (went_down * 2 > telling) {
-    step.restarted = true;
-    step.growth.clear();
-  }
+  if (went_down * 2 > telling) TakeRestart(step, now);
   return step;
 }
 
@@ -172,10 +183,7 @@ void AddSample(CounterHistory& history, const std::string& modem, DateTime now,
     history.start = now;
   } else {
     history.steps.push_back(StepTo(history.last_sample, sample, now));
-    if (restarted) {
-      history.steps.back().restarted = true;
-      history.steps.back().growth.clear();
-    }
+    if (restarted) TakeRestart(history.steps.back(), sample);
   }
   history.last_sample = std::move(sample);
 

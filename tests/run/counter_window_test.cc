@@ -256,30 +256,39 @@ TEST(CounterWindowTest, ARestartStaysInTheWindowAndTheRestIsJudged) {
 }
 
 // A channel's uncorrectable codewords read at each minute, beside three
-// channels whose counters stay put; the growth judged over 15 minutes.
+// channels whose counters stay put (or, for the whole page, that read alike);
+// the growth judged over 15 minutes.
 TEST(CounterWindowTest, ASingleDropToZeroAndBackIsNoGrowth) {
   const struct {
     const char* name;
     std::vector<std::uint64_t> post_rs;
+    bool whole_page;
     std::uint64_t growth;
   } cases[] = {
-      {"shown once with zeroed counters, back with its old total", {37500, 0, 37500}, 0},
-      {"zeroed twice, then back", {37500, 0, 0, 37500}, 0},
-      {"back and grown past its old total", {37500, 0, 37600}, 100},
-      {"back below its old total: started again at the 0", {37500, 0, 40}, 40},
-      {"a counter that was 0 grows from it", {0, 0, 5}, 5},
-      {"zeroed, then growing on from its old total", {37500, 0, 37500, 37510}, 10},
+      {"shown once with zeroed counters, back with its old total", {37500, 0, 37500}, false, 0},
+      {"zeroed twice, then back", {37500, 0, 0, 37500}, false, 0},
+      {"back and grown past its old total", {37500, 0, 37600}, false, 100},
+      {"back below its old total: started again at the 0", {37500, 0, 40}, false, 40},
+      {"a counter that was 0 grows from it", {0, 0, 5}, false, 5},
+      {"zeroed, then growing on from its old total", {37500, 0, 37500, 37510}, false, 10},
+      // A restart's zeros were resets, whatever comes after them.
+      {"the whole page zeroed: a restart, counted from its 0", {5, 0, 100}, true, 4 * 100},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     CounterHistory history;
     for (std::size_t i = 0; i < c.post_rs.size(); ++i) {
-      AddSample(history, kModem, kStart + Minutes(static_cast<double>(i)),
-                {Down(1, c.post_rs[i], 100), Down(2, 7, 100), Down(3, 8, 100), Down(4, 9, 100)});
+      const std::uint64_t value = c.post_rs[i];
+      std::vector<ChannelSample> sample = {Down(1, value, 100), Down(2, 7, 100), Down(3, 8, 100),
+                                           Down(4, 9, 100)};
+      if (c.whole_page) {
+        for (ChannelSample& channel : sample) channel = Down(channel.channel.id, value, value);
+      }
+      AddSample(history, kModem, kStart + Minutes(static_cast<double>(i)), sample);
     }
     const WindowGrowth window =
         JudgeWindow(history, kStart + Minutes(static_cast<double>(c.post_rs.size() - 1)), 15);
-    EXPECT_FALSE(window.restarted);
+    EXPECT_EQ(window.restarted, c.whole_page);
     EXPECT_EQ(TotalGrowth(window, Counter::kPostRsErrors), c.growth);
   }
 }
