@@ -54,8 +54,9 @@ void TakeRestart(HistoryStep& step, std::vector<ChannelSample>& now) {
   }
 }
 
-// Calls |visit|(counter's bit, counter, value before, value now) for each
-// counter of a channel that both samples hold.
+// Calls |visit|(the channel before, the channel now, the counter's bit in
+// |zeroed|, the counter, its value before, its value now) for each counter
+// of a channel that both samples hold.
 template <typename Visit>
 void ForEachPair(const std::vector<ChannelSample>& before, std::vector<ChannelSample>& now,
                  Visit visit) {
@@ -65,8 +66,8 @@ void ForEachPair(const std::vector<ChannelSample>& before, std::vector<ChannelSa
     for (unsigned i = 0; i < kCounterCount; ++i) {
       const std::optional<std::uint64_t>& was = CounterOf(old->counters, kAllCounters[i]);
       std::optional<std::uint64_t>& is = CounterOf(channel.counters, kAllCounters[i]);
-      if (was && is)
-        visit(*old, channel, static_cast<unsigned char>(1u << i), kAllCounters[i], *was, is);
+      if (!was || !is) continue;
+      visit(*old, channel, static_cast<unsigned char>(1u << i), kAllCounters[i], *was, is);
     }
   }
 }
@@ -113,8 +114,9 @@ HistoryStep StepTo(const std::vector<ChannelSample>& before, std::vector<Channel
                 } else {
                   amount = GrowthOf(was, *is);
                 }
-                if (amount > 0 && IsJudged(counter))
+                if (amount > 0 && IsJudged(counter)) {
                   step.growth.push_back({channel.channel, counter, amount});
+                }
               });
   // Most counters that had counted going down at once is the modem starting
   // afresh: what they show then, the start-up's own events included, is no
