@@ -91,7 +91,7 @@ void JudgeGrowth(const std::string& what, double value, const std::string& value
 
 // " on upstream channels 2, 5": where |counter| grew.
 std::string WhereGrown(const char* page, const WindowGrowth& window, Counter counter) {
-  const std::vector<ChannelKey> channels = ChannelsThatGrew(window, counter);
+  const std::vector<CounterChannel> channels = ChannelsThatGrew(window, counter);
   if (channels.empty()) return "";
   std::string text =
       std::string(" on ") + page + (channels.size() == 1 ? " channel " : " channels ");
@@ -102,6 +102,14 @@ std::string WhereGrown(const char* page, const WindowGrowth& window, Counter cou
 }
 
 std::string InTheLast(double minutes) { return " in the last " + PlainDecimal(minutes) + " min"; }
+
+// " in the last 15 min" for growth over |minutes| of the window; where the
+// history reaches back less than the window, how far it does.
+std::string InTheWindow(const WindowGrowth& window, double minutes) {
+  if (!ShortOfWindow(window)) return InTheLast(minutes);
+  return InTheLast(std::min(minutes, std::round(window.reach_seconds / 6) / 10)) +
+         ", all the history holds of the " + std::to_string(window.window_minutes) + " min window";
+}
 
 // Whether the page's history can be judged; a warning when it could not
 // be kept.
@@ -130,7 +138,7 @@ void JudgeCounters(const RunRecord& record, const CheckThresholds& thresholds,
       const std::string rate = PlainDecimal(per_minute);
       JudgeGrowth("uncorrectable codewords", per_minute,
                   rate + " a minute" + WhereGrown("downstream", window, Counter::kPostRsErrors) +
-                      InTheLast(std::round(window.span_seconds / 6) / 10),
+                      InTheWindow(window, std::round(window.span_seconds / 6) / 10),
                   thresholds.uncorrectable, findings);
       performance.push_back("uncorrectable_per_minute=" + rate + ";" +
                             RangeText(thresholds.uncorrectable.warning) + ";" +
@@ -156,7 +164,7 @@ void JudgeCounters(const RunRecord& record, const CheckThresholds& thresholds,
       JudgeGrowth(timeout.name, static_cast<double>(growth),
                   "+" + std::to_string(growth) +
                       WhereGrown("upstream", up.window, timeout.counter) +
-                      InTheLast(up.window.window_minutes),
+                      InTheWindow(up.window, up.window.window_minutes),
                   timeout.thresholds, findings);
     }
   }

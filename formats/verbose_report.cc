@@ -89,8 +89,11 @@ std::string HistoryLine(const GrowthRecord& growth) {
   std::string line =
       "counter history " + growth.value_name + ": " + Counted(growth.samples, "sample") + " over " +
       SecondsText(growth.history_seconds) + " s; in the last " +
-      std::to_string(window.window_minutes) + " min " + Counted(window.steps, "step") + " over " +
-      SecondsText(window.span_seconds) + " s";
+      std::to_string(window.window_minutes) + " min " +
+      (ShortOfWindow(window)
+           ? "(the history reaches back " + SecondsText(window.reach_seconds) + " s of it) "
+           : "") +
+      Counted(window.steps, "step") + " over " + SecondsText(window.span_seconds) + " s";
   if (window.restarted) line += ", the modem restarted";
   if (window.growth.empty()) return line + ": no growth";
   for (std::size_t i = 0; i < window.growth.size(); ++i) {

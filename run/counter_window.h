@@ -24,9 +24,19 @@ constexpr std::size_t kMaxHistorySteps = 90;
 
 // Adds the sample |channels| of |modem|'s page, taken at |now|. A history of
 // another modem, or from a time after |now|, is started afresh. A channel key
-// seen before in |channels| is skipped.
+// seen before in |channels| is skipped. |restarted|: the modem's other page
+// showed it restarted since this page's last sample, so this step tells no
+// growth either.
 void AddSample(CounterHistory& history, const std::string& modem, DateTime now,
-               const std::vector<ChannelSample>& channels);
+               const std::vector<ChannelSample>& channels, bool restarted = false);
+
+// Whether the counters of |channels| show the modem restarted since the
+// history's last sample: more than half of those that had counted went down.
+bool ShowsRestart(const CounterHistory& history, const std::string& modem, DateTime now,
+                  const std::vector<ChannelSample>& channels);
+
+// When the history's last sample was taken.
+DateTime LastSampleTime(const CounterHistory& history);
 
 struct WindowGrowth {
   int window_minutes = kDefaultWindowMinutes;
@@ -34,6 +44,9 @@ struct WindowGrowth {
   // the first to the last one's end.
   std::size_t steps = 0;
   double span_seconds = 0;
+  // How far back the history reaches in the window: all of it, or when the
+  // history lost older samples for room, the seconds since its oldest.
+  double reach_seconds = 0;
   // A step in the window saw the modem start afresh.
   bool restarted = false;
   // Summed over the steps used, per channel and counter, never 0.
@@ -46,9 +59,12 @@ struct WindowGrowth {
 // The growth over the |window_minutes| before |now|.
 WindowGrowth JudgeWindow(const CounterHistory& history, DateTime now, int window_minutes);
 
+// Whether the history reaches back less than the whole window.
+bool ShortOfWindow(const WindowGrowth& window);
+
 // |counter|'s growth summed over the channels; the channels that grew.
 std::uint64_t TotalGrowth(const WindowGrowth& window, Counter counter);
-std::vector<ChannelKey> ChannelsThatGrew(const WindowGrowth& window, Counter counter);
+std::vector<CounterChannel> ChannelsThatGrew(const WindowGrowth& window, Counter counter);
 
 // |a| + |b|, or the largest count when that is past 64 bits: a sum of
 // counters never wraps to a small number that would look like health.

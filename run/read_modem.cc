@@ -63,29 +63,45 @@ std::vector<ChannelSample> SampleOf(const ChannelTable<Channel>& table) {
   return sample;
 }
 
-// Adds this run's counters of a page, if it gave any, to the page's history
-// in one save, and judges the window from the history.
-template <typename Channel>
-GrowthRecord KeepHistory(const RunContext& context, const char* name,
-                         const ChannelTable<Channel>& table, DateTime now, PageRecord& page) {
+// Saves a page's history, with this run's counters added when the page gave
+// any, and judges the window from it.
+GrowthRecord KeepHistory(const RunContext& context, TRegistryHistory& history, bool sampled,
+                         DateTime now, PageRecord& page) {
   GrowthRecord record;
-  record.value_name = name;
-  TRegistryHistory history(context.registry, name);
-  const std::vector<ChannelSample> sample = SampleOf(table);
-  if (!sample.empty()) {
-    AddSample(history.Value, context.modem_host, now, sample);
+  record.value_name = history.ValueName;
+  if (sampled) {
     history.Save();
-    if (!history.Saved) page.failed_saves.push_back(name);
+    if (!history.Saved) page.failed_saves.push_back(history.ValueName);
   }
   const CounterHistory& kept = history.Value;
   // Another modem's history says nothing about this one.
   if (kept.modem != context.modem_host) return record;
   record.has_history = true;
   record.samples = kept.steps.size() + 1;
-  const DateTime last = kept.steps.empty() ? kept.start : kept.steps.back().end;
-  record.history_seconds = static_cast<double>((last - kept.start) * kSecondsPerDay);
+  record.history_seconds =
+      static_cast<double>((LastSampleTime(kept) - kept.start) * kSecondsPerDay);
   record.window = JudgeWindow(kept, now, context.window_minutes);
   return record;
+}
+
+// Adds this run's counters of both pages to their histories, saves them and
+// judges their windows. A restart is the modem's: when both pages were last
+// sampled together, what either page's counters show of it holds for both.
+void KeepHistories(const RunContext& context, DateTime now, RunRecord& record) {
+  TRegistryHistory up(context.registry, "UpstreamHistory");
+  TRegistryHistory down(context.registry, "DownstreamHistory");
+  const std::vector<ChannelSample> up_sample = SampleOf(record.upstream_channels);
+  const std::vector<ChannelSample> down_sample = SampleOf(record.downstream_channels);
+  const std::string& modem = context.modem_host;
+  const bool restarted = !up_sample.empty() && !down_sample.empty() &&
+                         LastSampleTime(up.Value) == LastSampleTime(down.Value) &&
+                         (ShowsRestart(up.Value, modem, now, up_sample) ||
+                          ShowsRestart(down.Value, modem, now, down_sample));
+  if (!up_sample.empty()) AddSample(up.Value, modem, now, up_sample, restarted);
+  if (!down_sample.empty()) AddSample(down.Value, modem, now, down_sample, restarted);
+  record.upstream_growth = KeepHistory(context, up, !up_sample.empty(), now, record.upstream);
+  record.downstream_growth =
+      KeepHistory(context, down, !down_sample.empty(), now, record.downstream);
 }
 
 // The built-in pages answered, and neither is theirs: both 404, or whole
@@ -421,11 +437,7 @@ RunRecord ReadModem(const RunContext& context) {
   PageRecord& up = record.upstream;
   PageRecord& down = record.downstream;
 
-  const DateTime now = context.clock.NowUTC();
-  record.upstream_growth =
-      KeepHistory(context, "UpstreamHistory", record.upstream_channels, now, up);
-  record.downstream_growth =
-      KeepHistory(context, "DownstreamHistory", record.downstream_channels, now, down);
+  KeepHistories(context, context.clock.NowUTC(), record);
 
   // A store that cannot be written keeps neither bridge nor history.
   for (PageRecord* page : {&up, &down}) {

@@ -45,8 +45,9 @@ constexpr int kTemporaryNameAttempts = 64;
 // A save takes milliseconds; a temporary file this old was left by a writer
 // that was killed before its rename, and nobody else will remove it.
 constexpr time_t kStaleTemporarySeconds = 10 * 60;
-// The store holds a few small numbers; a bigger value is not one of ours.
-constexpr std::size_t kLargestValueSize = 4096;
+// The store holds a few small numbers and the counter histories (16 KiB);
+// a bigger value is not one of ours.
+constexpr std::size_t kLargestValueSize = 16384;
 constexpr std::size_t kLongestExecutablePath = 1 << 16;
 
 class ScopedFd {

@@ -42,9 +42,12 @@ RunRecord Line(const DownstreamChannel& odd) {
 }
 
 // A page's history whose last 15 minutes hold |growth| over |seconds|; the
-// rate is what the window would give.
-GrowthRecord Grown(double seconds, std::vector<CounterGrowth> growth, bool restarted = false) {
+// rate is what the window would give. A history younger than the window
+// reaches back |reach_seconds|.
+GrowthRecord Grown(double seconds, std::vector<CounterGrowth> growth, bool restarted = false,
+                   double reach_seconds = 900) {
   GrowthRecord record;
+  record.window.reach_seconds = reach_seconds;
   record.has_history = true;
   record.samples = 2;
   record.history_seconds = seconds;
@@ -90,6 +93,13 @@ TEST(LineHealthCheckTest, TheWorstChannelOrCounterDecides) {
   RunRecord under_a_minute = Line(healthy);
   under_a_minute.downstream_growth = Grown(30, {On(2, Counter::kPostRsErrors, 1000)});
   under_a_minute.upstream_growth = Grown(30, {On(3, Counter::kT3Timeouts, 1)});
+  // An hour's window over a history of 7 minutes.
+  RunRecord short_history = Line(healthy);
+  short_history.upstream_growth = Grown(420, {On(2, Counter::kT3Timeouts, 3)}, false, 420);
+  short_history.downstream_growth = Grown(420, {On(2, Counter::kPostRsErrors, 7000)}, false, 420);
+  for (GrowthRecord* growth : {&short_history.upstream_growth, &short_history.downstream_growth}) {
+    growth->window.window_minutes = 60;
+  }
   RunRecord unwritable = Line(healthy);
   unwritable.upstream.save_error = "the store cannot be written";
   unwritable.downstream.save_error = "the store cannot be written";
@@ -155,6 +165,13 @@ TEST(LineHealthCheckTest, TheWorstChannelOrCounterDecides) {
        {"T3 timeouts +1 on upstream channel 3 in the last 15 min (warning: above 0)",
         "less than a minute of downstream samples in the last 15 min: uncorrectable codewords "
         "not judged"}},
+      {"a history shorter than the window says how far back it reaches",
+       short_history,
+       kCheckCritical,
+       {"uncorrectable codewords 1000 a minute on downstream channel 2 in the last 7 min, all the "
+        "history holds of the 60 min window (critical: above 100)",
+        "T3 timeouts +3 on upstream channel 2 in the last 7 min, all the history holds of the 60 "
+        "min window (warning: above 0)"}},
       {"a store that cannot be written, said once",
        unwritable,
        kCheckWarning,

@@ -50,20 +50,40 @@ TEST(CounterWindowTest, AStepJudgesEachCounterOfEachChannelAlone) {
        false,
        "Post RS +4 on 1, Post RS +1 on 2"},
       {"a wrap at 32 bits among growing counters",
-       {Down(1, 5, 100), Down(2, 0, k32Bits - 10), Down(3, 1, 1)},
-       {Down(1, 6, 101), Down(2, 0, 5), Down(3, 2, 2)},
+       {Down(1, 5, 100), Down(2, k32Bits - 10, 7), Down(3, 1, 1)},
+       {Down(1, 6, 101), Down(2, 5, 8), Down(3, 2, 2)},
        false,
-       "Post RS +1 on 1, Pre RS +1 on 1, Pre RS +15 on 2, Post RS +1 on 3, Pre RS +1 on 3"},
+       "Post RS +1 on 1, Post RS +15 on 2, Post RS +1 on 3"},
       {"one re-acquired channel restarts its own counters",
        {Down(1, 5, 100), Down(2, 50, 900), Down(3, 1, 1)},
        {Down(1, 7, 100), Down(2, 3, 4), Down(3, 1, 1)},
        false,
-       "Post RS +2 on 1, Post RS +3 on 2, Pre RS +4 on 2"},
+       "Post RS +2 on 1, Post RS +3 on 2"},
       {"below 2^31 a counter that went down restarted, not wrapped",
-       {Down(1, 0, (std::uint64_t{1} << 31) - 1)},
-       {Down(1, 0, 5), Down(2, 1, 1)},
+       {Down(1, (std::uint64_t{1} << 31) - 1, 100)},
+       {Down(1, 5, 101), Down(2, 1, 1)},
        false,
-       "Pre RS +5 on 1"},
+       "Post RS +5 on 1"},
+      {"corrected codewords tell a restart but their growth is not kept",
+       {Down(1, 0, 5000), Down(2, 0, 7000)},
+       {Down(1, 0, 5100), Down(2, 1, 7100)},
+       false,
+       "Post RS +1 on 2"},
+      {"counters that were 0 say nothing: a restart with 3 T3s at start-up",
+       {Up(1, 4, 0), Up(2, 0, 0), Up(3, 0, 0), Up(4, 0, 0)},
+       {Up(1, 3, 0), Up(2, 0, 0), Up(3, 0, 0), Up(4, 0, 0)},
+       true,
+       ""},
+      {"a restart told by corrected codewords among zeros",
+       {Down(1, 0, 5000), Down(2, 0, 7000), Down(3, 0, 0)},
+       {Down(1, 0, 20), Down(2, 3, 25), Down(3, 0, 0)},
+       true,
+       ""},
+      {"a counter that was 0 and grew is growth, not a sign of a restart",
+       {Up(1, 5, 5), Up(2, 0, 0)},
+       {Up(1, 6, 5), Up(2, 2, 0)},
+       false,
+       "T3 +1 on 1, T3 +2 on 2"},
       {"most counters down at once: the modem restarted",
        {Down(1, 5, 100), Down(2, 7, 900)},
        {Down(1, 0, 3), Down(2, 8, 4)},
@@ -126,8 +146,10 @@ TEST(CounterWindowTest, TheHistoryStaysBoundedAndCoversTheLongestWindow) {
     EXPECT_LE(history.steps.size(), kMaxHistorySteps);
   }
   const DateTime now = kStart + Minutes(120);
-  EXPECT_GE(history.start, now - Minutes(kLongestWindowMinutes));
-  EXPECT_LE(history.start, now - Minutes(kLongestWindowMinutes - 2));
+  // The oldest sample is the last at or before the longest window's start.
+  EXPECT_LE(history.start, now - Minutes(kLongestWindowMinutes));
+  EXPECT_GT(history.start, now - Minutes(kLongestWindowMinutes + 1));
+  EXPECT_FALSE(ShortOfWindow(JudgeWindow(history, now, kLongestWindowMinutes)));
   // Steps stay short enough that the window's edge is sharp to a minute.
   DateTime start = history.start;
   for (const HistoryStep& step : history.steps) {
@@ -210,6 +232,8 @@ TEST(CounterWindowTest, TheWindowCountsOnlyStepsThatStartInIt) {
     const WindowGrowth window = JudgeWindow(history, kStart + Minutes(c.now), c.window);
     EXPECT_EQ(TotalGrowth(window, Counter::kT4Timeouts), c.t4);
     EXPECT_NEAR(window.span_seconds, c.span_seconds, 0.01);
+    // A history that began inside the window holds all there is of it.
+    EXPECT_FALSE(ShortOfWindow(window));
     EXPECT_EQ(window.uncorrectable_per_minute.has_value(), c.per_minute.has_value());
     if (window.uncorrectable_per_minute && c.per_minute) {
       EXPECT_NEAR(*window.uncorrectable_per_minute, *c.per_minute, 1e-6);
@@ -229,6 +253,117 @@ TEST(CounterWindowTest, ARestartStaysInTheWindowAndTheRestIsJudged) {
   window = JudgeWindow(history, kStart + Minutes(17), 15);
   EXPECT_FALSE(window.restarted);
   EXPECT_TRUE(window.growth.empty());
+}
+
+// A channel's uncorrectable codewords read at each minute, beside three
+// channels whose counters stay put (or, for the whole page, that read alike);
+// the growth judged over 15 minutes.
+TEST(CounterWindowTest, ASingleDropToZeroAndBackIsNoGrowth) {
+  const struct {
+    const char* name;
+    std::vector<std::uint64_t> post_rs;
+    bool whole_page;
+    std::uint64_t growth;
+  } cases[] = {
+      {"shown once with zeroed counters, back with its old total", {37500, 0, 37500}, false, 0},
+      {"zeroed twice, then back", {37500, 0, 0, 37500}, false, 0},
+      {"back and grown past its old total", {37500, 0, 37600}, false, 100},
+      {"back below its old total: started again at the 0", {37500, 0, 40}, false, 40},
+      {"a counter that was 0 grows from it", {0, 0, 5}, false, 5},
+      {"zeroed, then growing on from its old total", {37500, 0, 37500, 37510}, false, 10},
+      // A restart's zeros were resets, whatever comes after them.
+      {"the whole page zeroed: a restart, counted from its 0", {5, 0, 100}, true, 4 * 100},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CounterHistory history;
+    for (std::size_t i = 0; i < c.post_rs.size(); ++i) {
+      const std::uint64_t value = c.post_rs[i];
+      std::vector<ChannelSample> sample = {Down(1, value, 100), Down(2, 7, 100), Down(3, 8, 100),
+                                           Down(4, 9, 100)};
+      if (c.whole_page) {
+        for (ChannelSample& channel : sample) channel = Down(channel.channel.id, value, value);
+      }
+      AddSample(history, kModem, kStart + Minutes(static_cast<double>(i)), sample);
+    }
+    const WindowGrowth window =
+        JudgeWindow(history, kStart + Minutes(static_cast<double>(c.post_rs.size() - 1)), 15);
+    EXPECT_EQ(window.restarted, c.whole_page);
+    EXPECT_EQ(TotalGrowth(window, Counter::kPostRsErrors), c.growth);
+  }
+}
+
+// A restart the downstream counters show holds for the upstream page of the
+// same run, whose counters were all 0 and so cannot show it.
+TEST(CounterWindowTest, ARestartOneCounterPageShowsHoldsForTheOther) {
+  CounterHistory up;
+  CounterHistory down;
+  AddSample(up, kModem, kStart, {Up(1, 0, 0), Up(2, 0, 0)});
+  AddSample(down, kModem, kStart, {Down(1, 2, 5000), Down(2, 0, 7000)});
+  const std::vector<ChannelSample> up_now = {Up(1, 3, 0), Up(2, 0, 0)};
+  const std::vector<ChannelSample> down_now = {Down(1, 0, 30), Down(2, 0, 25)};
+  const DateTime now = kStart + Minutes(2);
+  EXPECT_FALSE(ShowsRestart(up, kModem, now, up_now));
+  ASSERT_TRUE(ShowsRestart(down, kModem, now, down_now));
+  EXPECT_FALSE(ShowsRestart(down, "127.0.0.1:9090", now, down_now)) << "another modem";
+  AddSample(up, kModem, now, up_now, true);
+  const WindowGrowth window = JudgeWindow(up, now, 15);
+  EXPECT_TRUE(window.restarted);
+  EXPECT_EQ(GrowthText(window.growth), "");
+  // Growth after the restart counts.
+  AddSample(up, kModem, now + Minutes(1), {Up(1, 4, 0), Up(2, 0, 0)});
+  EXPECT_EQ(GrowthText(JudgeWindow(up, now + Minutes(1), 15).growth), "T3 +1 on 1");
+}
+
+// An hour of samples a minute apart, stored and read back each time, from
+// the worst line the probe may see: every judged counter of every channel
+// grows every minute. The stored form holds all of it for 32 channels, so the
+// longest window is judged whole; for more it keeps what fits and says so.
+TEST(CounterWindowTest, TheStoredFormHoldsTheLongestWindowOf32Channels) {
+  using Channel = ChannelSample (*)(std::uint64_t id, std::uint64_t minute);
+  const Channel downstream = [](std::uint64_t id, std::uint64_t minute) {
+    return Down(id, 96000000000 + minute * 3000000, 960000000000 + minute * 90000000);
+  };
+  const Channel upstream = [](std::uint64_t id, std::uint64_t minute) {
+    return Up(id, 5000000 + minute * 200, 700000 + minute * 200);
+  };
+  const struct {
+    const char* name;
+    Channel channel;
+    std::uint64_t channels;
+    Counter counter;
+    std::uint64_t growth_a_minute;  // per channel
+    bool whole;                     // the longest window held whole
+  } cases[] = {
+      {"32 downstream channels losing millions of codewords a minute", downstream, 32,
+       Counter::kPostRsErrors, 3000000, true},
+      {"32 upstream channels with T3 and T4 timeouts", upstream, 32, Counter::kT4Timeouts, 200,
+       true},
+      {"128 downstream channels: what fits", downstream, 128, Counter::kPostRsErrors, 3000000,
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CounterHistory history;
+    const std::uint64_t minutes = kLongestWindowMinutes;
+    for (std::uint64_t minute = 0; minute <= minutes; ++minute) {
+      std::vector<ChannelSample> sample;
+      for (std::uint64_t id = 1; id <= c.channels; ++id) sample.push_back(c.channel(id, minute));
+      AddSample(history, kModem, kStart + Minutes(static_cast<double>(minute)), sample);
+      CounterHistory stored;
+      ASSERT_TRUE(DecodeHistory(EncodeHistory(history), stored));
+      history = stored;
+    }
+    const WindowGrowth window =
+        JudgeWindow(history, kStart + Minutes(static_cast<double>(minutes)), kLongestWindowMinutes);
+    EXPECT_EQ(ShortOfWindow(window), !c.whole) << window.reach_seconds << " s";
+    // What the history reaches back over, it judges whole.
+    EXPECT_NEAR(window.reach_seconds, window.span_seconds, 0.01);
+    EXPECT_EQ(TotalGrowth(window, c.counter), window.steps * c.channels * c.growth_a_minute);
+    if (c.whole) {
+      EXPECT_EQ(window.steps, minutes);
+    }
+  }
 }
 
 TEST(CounterWindowTest, SumsSaturateRatherThanWrap) {

@@ -19,7 +19,8 @@ inline ChannelSample Down(std::uint64_t id, std::uint64_t post_rs, std::uint64_t
 inline std::string HistoryText(const CounterHistory& history) {
   char start[40];
   std::snprintf(start, sizeof start, "%.17g", history.start);
-  std::string text = "modem " + history.modem + " from " + start + "; sample";
+  std::string text = "modem " + history.modem + " from " + start +
+                     (history.lost_oldest ? " (older lost)" : "") + "; sample";
   for (const ChannelSample& sample : history.last_sample) {
     text += " " + std::to_string(sample.channel.id) + "@" +
             std::to_string(sample.channel.frequency_hz) + "=";
@@ -27,6 +28,7 @@ inline std::string HistoryText(const CounterHistory& history) {
       const std::optional<std::uint64_t>& value = CounterOf(sample.counters, counter);
       text += (value ? std::to_string(*value) : "-") + "/";
     }
+    if (sample.zeroed != 0) text += "zeroed " + std::to_string(sample.zeroed);
   }
   for (const HistoryStep& step : history.steps) {
     char end[40];
