@@ -19,6 +19,7 @@ std::string DecodeAttribute(std::string_view value) {
   static constexpr std::pair<std::string_view, char> kEntities[] = {
       {"&amp;", '&'}, {"&quot;", '"'}, {"&#39;", '\''}, {"&lt;", '<'}, {"&gt;", '>'}};
   std::string text;
+  text.reserve(value.size());
   for (std::size_t i = 0; i < value.size();) {
     bool decoded = false;
     for (const auto& [entity, c] : kEntities) {
