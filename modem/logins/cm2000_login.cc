@@ -56,7 +56,7 @@ void LogIn(ModemSession& session, const BasicLogin& login, LoginReading& reading
   ByteBuffer answer;
   FetchResult fetch = session.Get(kFormPath, answer);
   if (NoWholeAnswer(session, fetch, "GET /Login.htm", reading)) return;
-  const std::vector<HtmlForm> forms = ReadForms(BodyText(answer));
+  const std::vector<HtmlForm> forms = ReadForms(BodyView(answer));
   const HtmlForm* form = LoginForm(forms);
   if (!form) {
     reading.outcome = LoginReading::Outcome::kUnexpected;
@@ -82,7 +82,7 @@ void LogIn(ModemSession& session, const BasicLogin& login, LoginReading& reading
   answer.clear();
   fetch = session.Get(kDataPath, answer);
   if (NoWholeAnswer(session, fetch, "GET /DocsisStatus.htm", reading)) return;
-  std::string page = BodyText(answer);
+  std::string page = TakeBodyText(answer);
   if (!IsDataPage(page)) {
     reading.outcome = LoginReading::Outcome::kRefused;
     reading.detail = "the status page is still not the data page after logging in";
