@@ -213,7 +213,10 @@ void DescribeFamily(const FamilyRecord& family, std::vector<std::string>& lines)
       lines.push_back(prefix + family.name + ", remembered for this address");
       break;
     case FamilyRecord::Source::kDetected:
-      lines.push_back(prefix + family.name + ", found this run and remembered");
+      lines.push_back(prefix + family.name +
+                      (family.remembered_now ? ", found this run and remembered"
+                                             : ", found this run; not remembered, as its pages "
+                                               "gave no channels"));
       break;
   }
   DescribeLogin(family, lines);

@@ -57,9 +57,14 @@ const Family* FamilyTold(const std::vector<Family>& families, const FetchedPage&
   return nullptr;
 }
 
-// Keeps |answer| and its step in |detection|; true when it told a family.
-// An answer that ended off the modem (a redirect followed elsewhere) tells
-// none.
+// Lets go of |page|'s body, which told nothing: only its path and what its
+// fetch saw stay, so that a run holds one body at a time however many pages
+// detection asks for.
+void DropBody(FetchedPage& page) { ByteBuffer().swap(page.body); }
+
+// Keeps |answer| and its step in |detection|, its body only when it told a
+// family; true when it did. An answer that ended off the modem (a redirect
+// followed elsewhere) tells none.
 bool Record(const std::vector<Family>& families, FetchedPage answer, const std::string& origin,
             bool on_the_modem, Detection& detection) {
   DetectionStep step;
@@ -70,10 +75,45 @@ bool Record(const std::vector<Family>& families, FetchedPage answer, const std::
       on_the_modem ? FamilyTold(families, answer, step.asks_for_login, step.shows_login_page)
                    : nullptr;
   if (told != nullptr) step.family = std::string(told->name);
+  if (told == nullptr) DropBody(answer);
   detection.steps.push_back(std::move(step));
   detection.pages.push_back(std::move(answer));
   detection.family = told;
   return told != nullptr;
+}
+
+// The login page |answer| only points to, for a family whose data path
+// answers with a small page sending the browser there; empty when none.
+std::string LoginPathLedTo(const std::vector<Family>& families, const FetchedPage& answer) {
+  if (!answer.fetch.responded || !answer.fetch.whole || answer.fetch.http_status != 200) return {};
+  for (const Family& family : families) {
+    if (family.login == nullptr || family.login->leads_to_login_page == nullptr) continue;
+    if (family.paths.front() != answer.path) continue;
+    if (family.login->leads_to_login_page(BodyView(answer.body))) {
+      return std::string(family.login->login_path);
+    }
+  }
+  return {};
+}
+
+// Fetches |path| without credentials and records it; false when detection
+// should stop: the page told a family, or no response came.
+bool AskAndRecord(Fetcher& fetcher, const std::string& modem_host, Deadline deadline,
+                  const std::vector<Family>& families, const std::string& path,
+                  Detection& detection) {
+  FetchedPage answer;
+  answer.path = path;
+  answer.fetch = fetcher.FetchPage(PageUrl(modem_host, path), answer.body, deadline);
+  const bool responded = answer.fetch.responded;
+  const std::string login_path = LoginPathLedTo(families, answer);
+  if (Record(families, std::move(answer), std::string(), true, detection) || !responded) {
+    return false;
+  }
+  // A page that only points to a login page tells nothing itself: the login
+  // page there does.
+  if (login_path.empty() || detection.PageAt(login_path) != nullptr) return true;
+  if (std::chrono::steady_clock::now() >= deadline) return false;
+  return AskAndRecord(fetcher, modem_host, deadline, families, login_path, detection);
 }
 
 }  // namespace
@@ -90,10 +130,13 @@ Detection DetectFamily(Fetcher& fetcher, const std::string& modem_host, Deadline
   Detection detection;
   detection.pages = std::move(seen);
   // Answers the caller already had tell a family as well as new ones.
-  for (const FetchedPage& page : detection.pages) {
+  for (FetchedPage& page : detection.pages) {
     DetectionStep step;
     detection.family = FamilyTold(families, page, step.asks_for_login, step.shows_login_page);
-    if (detection.family == nullptr) continue;
+    if (detection.family == nullptr) {
+      DropBody(page);
+      continue;
+    }
     step.path = page.path;
     step.fetch = page.fetch;
     step.family = std::string(detection.family->name);
@@ -106,12 +149,7 @@ Detection DetectFamily(Fetcher& fetcher, const std::string& modem_host, Deadline
     const std::string path(family.paths.front());
     if (detection.PageAt(path) != nullptr) continue;
     if (std::chrono::steady_clock::now() >= deadline) break;
-    FetchedPage answer;
-    answer.path = path;
-    answer.fetch = fetcher.FetchPage(PageUrl(modem_host, path), answer.body, deadline);
-    const bool responded = answer.fetch.responded;
-    if (Record(families, std::move(answer), std::string(), true, detection)) break;
-    if (!responded) break;
+    if (!AskAndRecord(fetcher, modem_host, deadline, families, path, detection)) break;
   }
   return detection;
 }

@@ -35,7 +35,8 @@ struct DetectionStep {
 struct Detection {
   // Null when no family answered.
   const Family* family = nullptr;
-  // Every page seen, those the caller passed first, in the order fetched.
+  // Every page seen, those the caller passed first, in the order fetched;
+  // only the one that told the family keeps its body.
   std::vector<FetchedPage> pages;
   // One per request made here, after the earlier answer that told the
   // family when one did.
@@ -49,8 +50,11 @@ struct Detection {
 // credentials, until one answers as that family does: its page (a response
 // its fingerprint accepts), or a 401 asking for HTTP Basic authentication on
 // the path of a family that asks for it. A path already in |seen| is not
-// fetched again. Stops at the first family found, at the first request that
-// gets no response (no modem there), and at |deadline|.
+// fetched again. A data path answered by a page that only sends the browser
+// to the family's login page (PageLogin::leads_to_login_page) is followed by
+// that login page, which tells the family. Stops at the first family found,
+// at the first request that gets no response (no modem there), and at
+// |deadline|.
 Detection DetectFamily(Fetcher& fetcher, const std::string& modem_host, Deadline deadline,
                        std::vector<FetchedPage> seen, const std::vector<Family>& families);
 

@@ -44,6 +44,14 @@ bool IsLoginPage(const Family& family, const FetchedPage& page) {
   return family.login->is_login_page(page.path, ReadHtmlTables(body), body);
 }
 
+// Whether |page| is the small page that sends the browser to |family|'s
+// login page.
+bool LeadsToLoginPage(const Family& family, const FetchedPage& page) {
+  if (family.login == nullptr || family.login->leads_to_login_page == nullptr) return false;
+  if (!page.fetch.responded || !page.fetch.whole || page.fetch.http_status != 200) return false;
+  return family.login->leads_to_login_page(BodyView(page.body));
+}
+
 // Where a modem whose login is spoken only over HTTPS wants it, when |page|
 // (fetched over plain HTTP) says so: a redirect to the modem's own HTTPS
 // origin, or no answer at all (the family is known, so its silence over
@@ -128,26 +136,81 @@ void RedactChannelTexts(const ModemSession& session, ChannelTable<Channel>& tabl
   }
 }
 
+// Where |family| is recognised without credentials at an origin: its
+// login page where the data path only points to it, else where detection
+// asks (over HTTPS the login's path, over HTTP the data path).
+std::string RecognitionPath(const Family& family, bool https) {
+  const PageLogin& login = *family.login;
+  if (login.leads_to_login_page != nullptr || (https && !login.login_path.empty())) {
+    return std::string(login.login_path);
+  }
+  return std::string(family.paths.front());
+}
+
+// Confirms, without credentials, that the modem behind |session| is
+// |family|, before anything of the login goes there: the page at its
+// recognition path must be its login page, or its data page (a model that
+// asks no login). kRead when it is.
+Outcome Recognise(ModemSession& session, const Family& family) {
+  const std::string path = RecognitionPath(family, session.https());
+  ByteBuffer body;
+  const FetchResult fetch = session.Get(path, body);
+  if (session.certificate_refused() || fetch.certificate_refused) {
+    return Outcome::kCertificateRefused;
+  }
+  if (!fetch.responded) return Outcome::kNoResponse;
+  if (!fetch.whole || fetch.http_status != 200) return Outcome::kNotItsPage;
+  const std::string_view text = BodyView(body);
+  const HtmlPage page = ReadHtmlTables(text);
+  if (family.login->is_login_page(path, page, text)) return Outcome::kRead;
+  if (path == family.paths.front() && family.is_its_page(path, page, text)) return Outcome::kRead;
+  return Outcome::kNotItsPage;
+}
+
 // Logs in at |origin|, reads the data pages and logs out, once. The
 // password goes only to the modem's own host and port, over the scheme
-// |origin| names, or HTTPS when the family speaks nothing else.
+// |origin| names, or HTTPS when the family speaks nothing else. Unless
+// |recognised| (its login page seen at |origin| this run), the modem there
+// is recognised first: a modem that is not |family| gets no login.
 void ReadBehindLogin(Fetcher& fetcher, const std::string& modem_host, const Family& family,
                      const BasicLogin* login, Deadline deadline, std::string origin,
-                     const LoginAccess& access, FamilyReading& reading) {
+                     const LoginAccess& access, bool recognised, FamilyReading& reading) {
   const PageLogin& page_login = *family.login;
   reading.behind_login = true;
+  const std::string asked = origin;
   if (!IsModemOrigin(origin, modem_host)) origin = ModemHttpOrigin(modem_host);
   // The password never goes over plain HTTP to a login spoken over HTTPS.
   if (page_login.https_only) origin = ModemHttpsOrigin(modem_host);
+  // A login page seen elsewhere vouches for nothing here.
+  if (origin != asked) recognised = false;
   reading.origin = origin;
   reading.url = origin + std::string(family.paths.front());
+  ModemSession session(fetcher, origin, access.pinned_certificate, DataDeadline(deadline),
+                       deadline);
+  const auto take_requests = [&]() {
+    reading.login_requests = session.requests();
+    reading.certificate = session.certificate();
+  };
+  if (!recognised) {
+    const Outcome recognition = Recognise(session, family);
+    if (recognition != Outcome::kRead) {
+      take_requests();
+      if (!session.requests().empty()) reading.fetch = session.requests().back().fetch;
+      reading.outcome = recognition;
+      if (recognition == Outcome::kCertificateRefused) {
+        reading.login_problem =
+            CertificateChangedText(access.pinned_certificate, reading.certificate);
+      }
+      return;
+    }
+  }
+  const std::size_t recognition_requests = session.requests().size();
   if (login == nullptr) {
+    take_requests();
     reading.outcome = Outcome::kLoginRefused;
     reading.login_problem = kLoginNeededText;
     return;
   }
-  ModemSession session(fetcher, origin, access.pinned_certificate, DataDeadline(deadline),
-                       deadline);
   session.set_login_hint(access.login_hint);
   // Each login keeps what it sends; the password is kept here as well, so
   // that no login's words can show it.
@@ -156,11 +219,10 @@ void ReadBehindLogin(Fetcher& fetcher, const std::string& modem_host, const Fami
   // Whatever the modem wrote goes to the reports without what was sent to it.
   got.detail = session.Redacted(got.detail);
   reading.login_hint = got.learnt;
-  reading.login_requests = session.requests();
-  reading.certificate = session.certificate();
+  take_requests();
   reading.login_detail = got.detail;
   reading.logged_out = got.logged_out;
-  reading.sent_login = !session.requests().empty();
+  reading.sent_login = session.requests().size() > recognition_requests;
   // What the data page's fetch saw, for the reports: the last request
   // before the logout.
   const std::size_t before_logout = session.requests_before_logout();
@@ -237,22 +299,24 @@ FamilyReading ReadFamily(Fetcher& fetcher, const std::string& modem_host, const 
                          const std::vector<FetchedPage>& seen, const LoginAccess& access) {
   FamilyReading reading;
   // Logging in takes over the reading; the pages fetched so far stay known.
-  const auto log_in_at = [&](const std::string& origin) {
+  const auto log_in_at = [&](const std::string& origin, bool recognised) {
     std::vector<FetchedPage> fetched = std::move(reading.fetched);
     reading = FamilyReading();
     reading.fetched = std::move(fetched);
-    ReadBehindLogin(fetcher, modem_host, family, login, deadline, origin, access, reading);
+    ReadBehindLogin(fetcher, modem_host, family, login, deadline, origin, access, recognised,
+                    reading);
   };
   std::string basic_origin = BasicHttpsOrigin(family, seen, access, modem_host);
   if (family.login != nullptr && basic_origin.empty()) {
+    // Remembered: the modem there may have been replaced since.
     if (!access.origin.empty() && access.login_hint != kBasicOverHttpsHint) {
-      log_in_at(access.origin);
+      log_in_at(access.origin, false);
       return reading;
     }
     // Detection saw the login page: log in where it answered.
     for (const FetchedPage& page : seen) {
       if (IsLoginPage(family, page)) {
-        log_in_at(LoginPageOrigin(page, modem_host));
+        log_in_at(LoginPageOrigin(page, modem_host), true);
         return reading;
       }
     }
@@ -299,11 +363,15 @@ FamilyReading ReadFamily(Fetcher& fetcher, const std::string& modem_host, const 
     }
     const std::string https_origin = HttpsOriginFor(family, *page, modem_host);
     if (i == 0 && !https_origin.empty()) {
-      log_in_at(https_origin);
+      log_in_at(https_origin, false);
       return reading;
     }
     if (IsLoginPage(family, *page)) {
-      log_in_at(LoginPageOrigin(*page, modem_host));
+      log_in_at(LoginPageOrigin(*page, modem_host), true);
+      return reading;
+    }
+    if (LeadsToLoginPage(family, *page)) {
+      log_in_at(LoginPageOrigin(*page, modem_host), false);
       return reading;
     }
     reading.outcome = Judge(family, *page);

@@ -410,13 +410,19 @@ void ReadPages(const RunContext& context, RunRecord& record, BridgePoints& point
   family.source = FamilyRecord::Source::kDetected;
   FamilyReading reading = ReadKnownFamily(context, *detection.family, RememberedFamily(),
                                           detection.pages, certificates);
-  if (reading.behind_login) {
+  // Remembered only once it gave channels: a page that merely looked like
+  // the family's must not keep the run from the real modem later.
+  const bool good_read = reading.outcome == FamilyReading::Outcome::kRead &&
+                         (!reading.channels.downstream.channels.empty() ||
+                          !reading.channels.upstream.channels.empty());
+  family.remembered_now = good_read;
+  if (good_read && reading.behind_login) {
     RememberLogin(context, *detection.family, reading, remembered);
-  } else if (!reading.origin.empty()) {
+  } else if (good_read && !reading.origin.empty()) {
     // Read with HTTP Basic over HTTPS: later runs go straight there.
     RememberFamily(context.registry, std::string(detection.family->name), context.modem_host,
                    reading.origin, kBasicOverHttpsHint);
-  } else {
+  } else if (good_read) {
     RememberFamily(context.registry, std::string(detection.family->name), context.modem_host);
   }
   TakeFamilyReading(reading, record, points);

@@ -77,6 +77,8 @@ struct FamilyRecord {
   Source source = Source::kBuiltIn;
   // A remembered family whose page was no longer its page this run.
   std::string forgotten;
+  // kDetected: remembered for the next runs, as its pages gave channels.
+  bool remembered_now = false;
   // Each request detection made, in order; empty when it did not look.
   std::vector<DetectionStep> detection;
   // A family behind a login of its own: where, its requests in order (never

@@ -19,7 +19,8 @@ a login (form logins, a URL token, HNAP) from tools/sim_logins.py, each with
 the failures its login can answer. --https speaks TLS with a self-signed
 certificate made at start (tools/sim_tls.py); --https-redirect speaks TLS and
 plain HTTP on one port, plain HTTP answering with redirects to HTTPS there.
---redirect-all sends every request elsewhere.
+--redirect-all sends every request elsewhere. --every-path serves one file
+on every path: something that is no modem at the modem's address.
 
 The first line on stdout is "port N" once the server listens; with TLS the
 lines "https-port N" and "certificate-sha256 HEX" follow. With --log each
@@ -410,6 +411,11 @@ class Simulator:
         elif args.family:
             self.family = sim_families.FamilyPages(args.family, args.user, args.password, args.pages_dir,
                                                    args.xsrf_cookie)
+        # Something else at the modem's address: one body on every path.
+        self.every_path = None
+        if args.every_path:
+            with open(args.every_path, "rb") as f:
+                self.every_path = f.read()
         self.password_forms = (sim_logins.password_forms(args.user, args.password)
                                if args.password else set())
         self.tls_context = None
@@ -665,6 +671,9 @@ class Simulator:
         if "://" in path:
             # Asked as a proxy: "GET http://host:port/path HTTP/1.1".
             path = "/" + path.split("://", 1)[1].partition("/")[2]
+        if self.every_path is not None:
+            send_all(conn, response_head(200, "OK", len(self.every_path)) + self.every_path)
+            return False
         if self.family is not None:
             code, reason, extra, body = self.family.answer(path, headers)
             if body is None:
@@ -1138,6 +1147,9 @@ def parse_args(argv):
                         "--pages-dir, or a family behind a login: %s" % ", ".join(sim_logins.FAMILIES))
     family.add_argument("--pages-dir", default=sim_families.PAGES, metavar="DIR",
                         help="the folder of the families' page folders (default: the test fixtures)")
+    family.add_argument("--every-path", metavar="FILE",
+                        help="answer every request, whatever its path, with this file's bytes (HTTP 200): "
+                        "a landing page, or a body made to cost a reader the most")
     family.add_argument("--user", default="admin", help="the user a family with a login accepts")
     family.add_argument("--password", help="the password a family with a login accepts")
     family.add_argument("--login-answer", choices=sim_logins.ANSWERS, default="ok", metavar="ANSWER",

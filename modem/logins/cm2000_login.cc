@@ -37,13 +37,17 @@ const HtmlForm* LoginForm(const std::vector<HtmlForm>& forms) {
   return nullptr;
 }
 
-// The login form itself, or the tiny page that sends the browser to it.
+// The login form itself.
 bool IsLoginPage(std::string_view, const HtmlPage&, std::string_view body) {
-  if (IsDataPage(body)) return false;
-  if (body.size() < kMaxRedirectPageBytes && body.find(kFormPath) != std::string_view::npos) {
-    return true;
-  }
-  return LoginForm(ReadForms(body)) != nullptr;
+  return !IsDataPage(body) && LoginForm(ReadForms(body)) != nullptr;
+}
+
+// The page sent in place of a protected page while logged out: a script of
+// a few lines that sets the location to the login form. A page that merely
+// names /Login.htm (a link, a landing page) is not it.
+bool LeadsToLoginPage(std::string_view body) {
+  if (body.size() >= kMaxRedirectPageBytes || IsDataPage(body)) return false;
+  return SetsLocationTo(body, kFormPath);
 }
 
 void LogIn(ModemSession& session, const BasicLogin& login, LoginReading& reading,
@@ -52,7 +56,7 @@ void LogIn(ModemSession& session, const BasicLogin& login, LoginReading& reading
   ByteBuffer answer;
   FetchResult fetch = session.Get(kFormPath, answer);
   if (NoWholeAnswer(session, fetch, "GET /Login.htm", reading)) return;
-  const std::vector<HtmlForm> forms = ReadForms(BodyText(answer));
+  const std::vector<HtmlForm> forms = ReadForms(BodyView(answer));
   const HtmlForm* form = LoginForm(forms);
   if (!form) {
     reading.outcome = LoginReading::Outcome::kUnexpected;
@@ -79,7 +83,7 @@ void LogIn(ModemSession& session, const BasicLogin& login, LoginReading& reading
   answer.clear();
   fetch = session.Get(kDataPath, answer);
   if (NoWholeAnswer(session, fetch, "GET /DocsisStatus.htm", reading)) return;
-  std::string page = BodyText(answer);
+  std::string page = TakeBodyText(answer);
   if (!IsDataPage(page)) {
     reading.outcome = LoginReading::Outcome::kRefused;
     reading.detail = "the status page is still not the data page after logging in";
@@ -125,6 +129,6 @@ LoginReading Read(ModemSession& session, const BasicLogin& login) {
 }  // namespace
 
 const PageLogin& Cm2000Login() {
-  static const PageLogin login{"form", false, kFormPath, IsLoginPage, Read};
+  static const PageLogin login{"form", false, kFormPath, IsLoginPage, Read, LeadsToLoginPage};
   return login;
 }

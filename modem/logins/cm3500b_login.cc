@@ -33,7 +33,7 @@ void LogIn(ModemSession& session, const BasicLogin& login, LoginReading& reading
   answer.clear();
   fetch = session.Get(kDataPath, answer);
   if (NoWholeAnswer(session, fetch, "GET /cgi-bin/status_cgi", reading)) return;
-  std::string page = BodyText(answer);
+  std::string page = TakeBodyText(answer);
   if (IsLoginPage(kDataPath, ReadHtmlTables(page), page)) {
     reading.outcome = LoginReading::Outcome::kRefused;
     reading.detail = "the status page is still the login page after logging in";
@@ -58,7 +58,7 @@ LoginReading Read(ModemSession& session, const BasicLogin& login) {
   ByteBuffer answer;
   const FetchResult fetch = session.Get(kDataPath, answer);
   if (NoWholeAnswer(session, fetch, "GET /cgi-bin/status_cgi", reading)) return reading;
-  std::string page = BodyText(answer);
+  std::string page = TakeBodyText(answer);
   if (fetch.http_status == 200 && IsDataPage(page)) {
     // No login asked for.
     reading.outcome = LoginReading::Outcome::kRead;

@@ -3,6 +3,7 @@
 // holding string fields.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,7 +28,14 @@ struct HnapReply {
   const HnapResponse* Find(std::string_view action) const;
 };
 
+// Caps that bound what a reply of any size keeps: the modems answer a few
+// actions of a few fields each.
+constexpr std::size_t kMaxHnapResponses = 64;
+constexpr std::size_t kMaxHnapFields = 64;
+
 // None when |body| is not a JSON object. Never throws, whatever the bytes.
+// Read in one pass that keeps only the responses and their string fields
+// (up to the caps), never a tree of the whole body.
 std::optional<HnapReply> ReadHnapReply(std::string_view body);
 
 // A LoginResult value. Anything but the four known answers is a refusal.

@@ -1,6 +1,7 @@
 #include "modem/logins/login_page_text.h"
 
 #include <cstddef>
+#include <iterator>
 
 #include "modem/ascii_text.h"
 
@@ -18,6 +19,7 @@ std::string DecodeAttribute(std::string_view value) {
   static constexpr std::pair<std::string_view, char> kEntities[] = {
       {"&amp;", '&'}, {"&quot;", '"'}, {"&#39;", '\''}, {"&lt;", '<'}, {"&gt;", '>'}};
   std::string text;
+  text.reserve(value.size());
   for (std::size_t i = 0; i < value.size();) {
     bool decoded = false;
     for (const auto& [entity, c] : kEntities) {
@@ -33,25 +35,29 @@ std::string DecodeAttribute(std::string_view value) {
   return text;
 }
 
-struct Tag {
-  std::vector<std::pair<std::string, std::string>> attributes;  // names in lower case
-  std::size_t end = 0;                                          // just past '>'
+// An attribute a reader wants from a tag: its name in lower case, where its
+// value goes, and whether the tag had it (the first one counts).
+struct WantedAttribute {
+  std::string_view name;
+  std::string* value;
+  bool seen = false;
 };
 
-// The attributes of the tag whose name ends just before |i|.
-Tag ReadTag(std::string_view body, std::size_t i) {
-  Tag tag;
+// Reads the attributes of the tag whose name ends just before |i|, keeping
+// only the values of |wanted|; returns where the tag ends, just past '>'.
+// Each byte is looked at once, so a tag of any length costs its length.
+std::size_t ReadAttributes(std::string_view body, std::size_t i, WantedAttribute* wanted,
+                           std::size_t wanted_count) {
   while (i < body.size() && body[i] != '>') {
     if (IsSpace(body[i]) || body[i] == '/') {
       ++i;
       continue;
     }
-    std::string name;
-    while (i < body.size() && !IsSpace(body[i]) && body[i] != '=' && body[i] != '>') {
-      name += ToLowerAscii(body[i++]);
-    }
+    const std::size_t name_start = i;
+    while (i < body.size() && !IsSpace(body[i]) && body[i] != '=' && body[i] != '>') ++i;
+    const std::string_view name = body.substr(name_start, i - name_start);
     while (i < body.size() && IsSpace(body[i])) ++i;
-    std::string value;
+    std::string_view value;
     if (i < body.size() && body[i] == '=') {
       ++i;
       while (i < body.size() && IsSpace(body[i])) ++i;
@@ -59,78 +65,78 @@ Tag ReadTag(std::string_view body, std::size_t i) {
         const char quote = body[i++];
         const std::size_t close = body.find(quote, i);
         const std::size_t stop = close == std::string_view::npos ? body.size() : close;
-        value = DecodeAttribute(body.substr(i, stop - i));
+        value = body.substr(i, stop - i);
         i = stop == body.size() ? stop : stop + 1;
       } else {
         const std::size_t start = i;
         while (i < body.size() && !IsSpace(body[i]) && body[i] != '>') ++i;
-        value = DecodeAttribute(body.substr(start, i - start));
+        value = body.substr(start, i - start);
       }
     }
-    if (!name.empty()) tag.attributes.emplace_back(std::move(name), std::move(value));
+    for (std::size_t k = 0; k < wanted_count; ++k) {
+      WantedAttribute& attribute = wanted[k];
+      if (attribute.seen || !EqualsIgnoringAsciiCase(name, attribute.name)) continue;
+      attribute.seen = true;
+      *attribute.value = DecodeAttribute(value);
+    }
   }
-  tag.end = i < body.size() ? i + 1 : i;
-  return tag;
+  return i < body.size() ? i + 1 : i;
 }
 
-std::string Attribute(const Tag& tag, std::string_view name) {
-  for (const auto& attribute : tag.attributes) {
-    if (attribute.first == name) return attribute.second;
+// Whether the tag opened by the '<' at |open| is named |name| (any case);
+// sets |after| to where its name ends.
+bool IsTagNamed(std::string_view body, std::size_t open, std::string_view name,
+                std::size_t* after) {
+  const std::size_t end = open + 1 + name.size();
+  if (end > body.size() || !EqualsIgnoringAsciiCase(body.substr(open + 1, name.size()), name)) {
+    return false;
   }
-  return {};
-}
-
-// Where the next tag named |name| starts at or after |from| outside
-// comments, and where its attributes begin.
-std::size_t FindTag(std::string_view body, std::string_view name, std::size_t from,
-                    std::size_t* attributes) {
-  std::size_t i = from;
-  while (i < body.size()) {
-    const std::size_t open = body.find('<', i);
-    if (open == std::string_view::npos) return std::string_view::npos;
-    if (body.substr(open, 4) == "<!--") {
-      const std::size_t close = body.find("-->", open + 4);
-      if (close == std::string_view::npos) return std::string_view::npos;
-      i = close + 3;
-      continue;
-    }
-    const std::size_t after = open + 1 + name.size();
-    if (after <= body.size() && EqualsIgnoringAsciiCase(body.substr(open + 1, name.size()), name) &&
-        (after == body.size() || IsSpace(body[after]) || body[after] == '>' ||
-         body[after] == '/')) {
-      *attributes = after;
-      return open;
-    }
-    i = open + 1;
+  if (end < body.size() && !IsSpace(body[end]) && body[end] != '>' && body[end] != '/') {
+    return false;
   }
-  return std::string_view::npos;
+  *after = end;
+  return true;
 }
 
 }  // namespace
 
 std::vector<HtmlForm> ReadForms(std::string_view body) {
   std::vector<HtmlForm> forms;
-  std::size_t attributes = 0;
-  for (std::size_t at = FindTag(body, "form", 0, &attributes); at != std::string_view::npos;
-       at = FindTag(body, "form", attributes, &attributes)) {
-    const Tag tag = ReadTag(body, attributes);
-    HtmlForm form;
-    form.name = Attribute(tag, "name");
-    form.id = Attribute(tag, "id");
-    form.action = Attribute(tag, "action");
-    form.method = Attribute(tag, "method");
-    std::size_t close = FindIgnoringCase(body, "</form", tag.end);
-    const std::string_view content = body.substr(
-        tag.end, close == std::string_view::npos ? std::string_view::npos : close - tag.end);
-    std::size_t input_attributes = 0;
-    for (std::size_t input = FindTag(content, "input", 0, &input_attributes);
-         input != std::string_view::npos;
-         input = FindTag(content, "input", input_attributes, &input_attributes)) {
-      const std::string input_name = Attribute(ReadTag(content, input_attributes), "name");
-      if (!input_name.empty()) form.input_names.push_back(input_name);
+  // Whether the last form is still open: its inputs come until </form> or
+  // the next <form>.
+  bool open = false;
+  std::size_t i = 0;
+  while (i < body.size()) {
+    const std::size_t tag = body.find('<', i);
+    if (tag == std::string_view::npos) break;
+    if (body.substr(tag, 4) == "<!--") {
+      const std::size_t close = body.find("-->", tag + 4);
+      if (close == std::string_view::npos) break;
+      i = close + 3;
+      continue;
     }
-    forms.push_back(std::move(form));
-    attributes = tag.end;
+    std::size_t after = 0;
+    if (IsTagNamed(body, tag, "form", &after)) {
+      HtmlForm form;
+      WantedAttribute wanted[] = {{"name", &form.name},
+                                  {"id", &form.id},
+                                  {"action", &form.action},
+                                  {"method", &form.method}};
+      i = ReadAttributes(body, after, wanted, std::size(wanted));
+      open = forms.size() < kMaxForms;
+      if (open) forms.push_back(std::move(form));
+    } else if (IsTagNamed(body, tag, "/form", &after)) {
+      open = false;
+      i = after;
+    } else if (open && IsTagNamed(body, tag, "input", &after)) {
+      std::string name;
+      WantedAttribute wanted[] = {{"name", &name}};
+      i = ReadAttributes(body, after, wanted, std::size(wanted));
+      std::vector<std::string>& inputs = forms.back().input_names;
+      if (!name.empty() && inputs.size() < kMaxFormInputs) inputs.push_back(std::move(name));
+    } else {
+      i = tag + 1;
+    }
   }
   return forms;
 }
@@ -157,6 +163,33 @@ std::optional<std::string> ScriptAssignment(std::string_view body, std::string_v
     return std::string(body.substr(start, i - start));
   }
   return std::nullopt;
+}
+
+bool SetsLocationTo(std::string_view body, std::string_view path) {
+  constexpr std::string_view kLocation = "location";
+  for (std::size_t at = body.find(kLocation); at != std::string_view::npos;
+       at = body.find(kLocation, at + 1)) {
+    std::size_t i = at + kLocation.size();
+    bool call = false;
+    for (const std::string_view member : {".href", ".replace", ".assign"}) {
+      if (body.substr(i, member.size()) != member) continue;
+      i += member.size();
+      call = member != ".href";
+      break;
+    }
+    while (i < body.size() && IsSpace(body[i])) ++i;
+    if (i >= body.size() || body[i] != (call ? '(' : '=')) continue;
+    ++i;
+    if (!call && i < body.size() && body[i] == '=') continue;
+    while (i < body.size() && IsSpace(body[i])) ++i;
+    if (i >= body.size() || (body[i] != '"' && body[i] != '\'')) continue;
+    const char quote = body[i++];
+    if (body.substr(i, path.size()) == path &&
+        body.substr(i + path.size(), 1) == std::string_view(&quote, 1)) {
+      return true;
+    }
+  }
+  return false;
 }
 
 bool HasFormPostingTo(std::string_view body, std::string_view action_end, std::string_view input) {

@@ -11,6 +11,12 @@ constexpr std::size_t kMaxModemWords = 120;
 
 std::string BodyText(const ByteBuffer& body) { return std::string(body.begin(), body.end()); }
 
+std::string TakeBodyText(ByteBuffer& body) {
+  std::string text = BodyText(body);
+  ByteBuffer().swap(body);
+  return text;
+}
+
 bool NoWholeAnswer(const ModemSession& session, const FetchResult& fetch, std::string_view request,
                    LoginReading& reading) {
   if (session.certificate_refused() || fetch.certificate_refused) {

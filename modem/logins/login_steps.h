@@ -10,6 +10,8 @@
 constexpr char kFormContentType[] = "application/x-www-form-urlencoded";
 
 std::string BodyText(const ByteBuffer& body);
+// The same, letting go of |body|: a page big enough to matter is held once.
+std::string TakeBodyText(ByteBuffer& body);
 
 // Fills |reading| and returns true when |fetch| of |request| ("GET
 // /cgi-bin/status") brought no whole answer: the certificate was not the

@@ -35,7 +35,7 @@ void LogIn(ModemSession& session, const BasicLogin& login, LoginReading& reading
   answer.clear();
   fetch = session.Get(kDataPath, answer);
   if (NoWholeAnswer(session, fetch, "GET /MotoConnection.asp", reading)) return;
-  std::string page = BodyText(answer);
+  std::string page = TakeBodyText(answer);
   if (IsLoginPage(kDataPath, ReadHtmlTables(page), page)) {
     reading.outcome = LoginReading::Outcome::kRefused;
     reading.detail =

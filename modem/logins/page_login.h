@@ -52,4 +52,9 @@ struct PageLogin {
   // logout where the login has one, also after a failure past the login
   // (the session's deadline keeps some time for it).
   LoginReading (*read)(ModemSession& session, const BasicLogin& login);
+  // Whether |body|, fetched from a data path without credentials, is the
+  // small page that sends the browser to |login_path| (null: the data path
+  // answers with the login page itself). Such a page only points there: the
+  // login page at |login_path| tells the family.
+  bool (*leads_to_login_page)(std::string_view body) = nullptr;
 };

@@ -86,7 +86,7 @@ void LogIn(ModemSession& session, const BasicLogin& login, std::string_view nonc
   answer.clear();
   fetch = session.Get(kDataPath, answer);
   if (NoWholeAnswer(session, fetch, "GET /cgi-bin/status", reading)) return;
-  std::string page = BodyText(answer);
+  std::string page = TakeBodyText(answer);
   if (IsLoginPage(kDataPath, ReadHtmlTables(page), page)) {
     reading.outcome = LoginReading::Outcome::kRefused;
     reading.detail = "the status page is still the login page after the modem took the login";
@@ -110,7 +110,7 @@ LoginReading Sb6190NonceExchange(ModemSession& session, const BasicLogin& login,
   ByteBuffer page;
   const FetchResult fetch = session.Get(kLoginPath, page);
   if (NoWholeAnswer(session, fetch, "GET /cgi-bin/adv_pwd_cgi", reading)) return reading;
-  LogIn(session, login, nonce, IsPackedForm(BodyText(page)), reading);
+  LogIn(session, login, nonce, IsPackedForm(BodyView(page)), reading);
   if (reading.outcome == LoginReading::Outcome::kCertificateRefused) return reading;
   // The modem's own page logs out by posting the login's nonce as the whole
   // body, not as a form field.

@@ -60,7 +60,7 @@ void ReadDataPage(ModemSession& session, const std::string& path, std::string_vi
   ByteBuffer answer;
   const FetchResult fetch = session.Get(path, answer);
   if (NoWholeAnswer(session, fetch, request, reading)) return;
-  std::string body = BodyText(answer);
+  std::string body = TakeBodyText(answer);
   if (HasLoginTitle(ReadHtmlTables(body))) {
     reading.outcome = LoginReading::Outcome::kRefused;
     reading.detail =
@@ -89,7 +89,7 @@ void LogIn(ModemSession& session, const BasicLogin& login, bool cookie_build,
   if (NoWholeAnswer(session, fetch, "the login (GET /cmconnectionstatus.html?...)", reading)) {
     return;
   }
-  std::string body = BodyText(answer);
+  std::string body = TakeBodyText(answer);
   if (fetch.http_status == 401) {
     reading.outcome = LoginReading::Outcome::kRefused;
     reading.detail = "the modem refused the login (HTTP 401)";
@@ -136,7 +136,7 @@ LoginReading Read(ModemSession& session, const BasicLogin& login) {
   ByteBuffer answer;
   const FetchResult fetch = session.Get(kDataPath, answer);
   if (NoWholeAnswer(session, fetch, "GET /cmconnectionstatus.html", reading)) return reading;
-  std::string page = BodyText(answer);
+  std::string page = TakeBodyText(answer);
   if (IsDataPage(fetch, page)) {
     // No login asked for.
     reading.outcome = LoginReading::Outcome::kRead;

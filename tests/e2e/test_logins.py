@@ -17,16 +17,18 @@ REFUSED = "login refused: check MODEMPROBE_PASSWORD"
 
 # simulator family, its options: (the probe's family, the steps of a
 # remembered family's run as the simulator logs them, downstream channels,
-# upstream channels).
+# upstream channels). Each remembered run first asks for the page that
+# recognises the modem, without credentials, before the login's own steps.
 LOGINS = {
-    "mb7621": ({}, "mb7621", ["login", "data", "logout"], 8, 4),
-    "sb8200-token": ({"https_redirect": True}, "sb8200", ["not-logged-in", "login", "data"], 5, 3),
-    "sb6190-nonce": ({}, "sb6190", ["page", "login", "data", "logout"], 4, 3),
-    "cm3500b": ({"https_redirect": True}, "cm820b", ["not-logged-in", "login", "data", "logout"], None, None),
-    "cm2000": ({}, "c3700", ["page", "login", "data", "page", "logout"], None, None),
-    "mb8611": ({"https_redirect": True}, "mb8611", ["challenge", "login", "data"], 9, 5),
-    "s33": ({"https_redirect": True}, "mb8611", ["challenge", "login", "data", "logout"], None, None),
-    "s34": ({"https_redirect": True}, "mb8611", ["challenge", "login", "data", "logout"], None, None),
+    "mb7621": ({}, "mb7621", ["not-logged-in", "login", "data", "logout"], 8, 4),
+    "sb8200-token": ({"https_redirect": True}, "sb8200", ["not-logged-in", "not-logged-in", "login", "data"], 5, 3),
+    "sb6190-nonce": ({}, "sb6190", ["not-logged-in", "page", "login", "data", "logout"], 4, 3),
+    "cm3500b": ({"https_redirect": True}, "cm820b", ["not-logged-in", "not-logged-in", "login", "data", "logout"],
+                None, None),
+    "cm2000": ({}, "c3700", ["page", "page", "login", "data", "page", "logout"], None, None),
+    "mb8611": ({"https_redirect": True}, "mb8611", ["page", "challenge", "login", "data"], 9, 5),
+    "s33": ({"https_redirect": True}, "mb8611", ["page", "challenge", "login", "data", "logout"], None, None),
+    "s34": ({"https_redirect": True}, "mb8611", ["page", "challenge", "login", "data", "logout"], None, None),
 }
 HTTPS_FAMILIES = {"sb8200-token", "cm3500b", "mb8611", "s33", "s34"}
 

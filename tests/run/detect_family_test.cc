@@ -68,6 +68,46 @@ TEST(DetectFamilyTest, EachFamilyFoundByItsPageOrItsLogin) {
   }
 }
 
+TEST(DetectFamilyTest, ARedirectPageLeadsToTheLoginPageWhichAloneTells) {
+  const std::string redirect(PageBody("cm2000/redirect.html"));
+  const std::string form(PageBody("cm2000/Login.htm"));
+  const std::string landing =
+      "<html><head><title>Welcome</title></head><body><p>Please <a href=\"/Login.htm\">log "
+      "in</a> to manage this device.</p></body></html>";
+  const struct {
+    const char* name;
+    std::string data_page;   // at /DocsisStatus.htm
+    std::string login_page;  // at /Login.htm ("": 404)
+    const char* found;       // null: none
+  } cases[] = {
+      {"the CM2000", redirect, form, "c3700"},
+      {"a redirect to a page without the form", redirect, redirect, nullptr},
+      {"a redirect to nothing", redirect, "", nullptr},
+      {"a landing page naming the path", landing, form, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeModem modem;
+    modem.answers["/DocsisStatus.htm"] = {200, c.data_page, false, ""};
+    if (!c.login_page.empty()) modem.answers["/Login.htm"] = {200, c.login_page, false, ""};
+    const Detection detection = DetectFamily(modem, kHost, Later(), {}, AllFamilies());
+    EXPECT_EQ(detection.family != nullptr ? std::string(detection.family->name) : "none",
+              c.found != nullptr ? c.found : "none");
+    EXPECT_EQ(modem.with_login, 0);
+    const bool followed = c.data_page == redirect;
+    EXPECT_EQ(detection.PageAt("/Login.htm") != nullptr, followed);
+    // Only the page that told the family keeps its body.
+    for (const FetchedPage& page : detection.pages) {
+      const bool told = c.found != nullptr && page.path == "/Login.htm";
+      EXPECT_EQ(page.body.empty(), !told) << page.path;
+    }
+    if (c.found != nullptr) {
+      EXPECT_EQ(detection.steps.back().path, "/Login.htm");
+      EXPECT_TRUE(detection.steps.back().shows_login_page);
+    }
+  }
+}
+
 TEST(DetectFamilyTest, NeverFetchesAPageTwice) {
   FakeModem modem;
   modem.Serve("c3700", "s3cret");

@@ -57,7 +57,10 @@ class LoginModem : public Fetcher {
     }
     result.responded = result.whole = true;
     result.http_status = 200;
-    buffer.insert(buffer.end(), data_body.begin(), data_body.end());
+    const bool at_login_page =
+        request.url.size() >= 6 && request.url.compare(request.url.size() - 6, 6, "/login") == 0;
+    const std::string& body = at_login_page ? login_page : data_body;
+    buffer.insert(buffer.end(), body.begin(), body.end());
     return result;
   }
 
@@ -68,6 +71,8 @@ class LoginModem : public Fetcher {
   std::string plain_location;
   std::string plain_final_url;
   std::string certificate = kPin;
+  // What its login path answers over an exchange.
+  std::string login_page = "LOGIN-PAGE";
   std::vector<std::string> plain;
   std::vector<std::string> exchanged;
 };
@@ -119,43 +124,56 @@ TEST(ReadFamilyLoginTest, LogsInWhereTheLoginPageSaysAndNeverSendsAPasswordOverH
     std::string origin;        // known from an earlier run
     const BasicLogin* login;
     Outcome outcome;
+    // Where the login page was asked for, without credentials, before the
+    // login: an origin not seen to hold the login page this run ("" none).
+    const char* recognised_at;
     const char* logged_in_at;  // "" none
     int plain_requests;
+    const char* login_page = "LOGIN-PAGE";  // what the login path answers
   } cases[] = {
-      {"its login page over HTTP", false, "LOGIN-PAGE", "", "", "", &kLogin, Outcome::kRead,
+      {"its login page over HTTP", false, "LOGIN-PAGE", "", "", "", &kLogin, Outcome::kRead, "",
        "http://127.0.0.1:8080/status", 1},
       {"no password: nothing sent", false, "LOGIN-PAGE", "", "", "", nullptr,
-       Outcome::kLoginRefused, "", 1},
-      {"its data page: no login", false, "DATA-PAGE", "", "", "", &kLogin, Outcome::kRead, "", 1},
+       Outcome::kLoginRefused, "", "", 1},
+      {"its data page: no login", false, "DATA-PAGE", "", "", "", &kLogin, Outcome::kRead, "", "",
+       1},
       {"an HTTPS login's page seen over HTTP moves to HTTPS", true, "LOGIN-PAGE", "", "", "",
-       &kLogin, Outcome::kRead, "https://127.0.0.1:8080/status", 1},
+       &kLogin, Outcome::kRead, "https://127.0.0.1:8080/login", "https://127.0.0.1:8080/status", 1},
       {"no answer over HTTP: HTTPS on the same port", true, "", "", "", "", &kLogin, Outcome::kRead,
-       "https://127.0.0.1:8080/status", 1},
-      {"an origin known: straight to the login", true, "LOGIN-PAGE", "", "",
-       "https://127.0.0.1:8080", &kLogin, Outcome::kRead, "https://127.0.0.1:8080/status", 0},
+       "https://127.0.0.1:8080/login", "https://127.0.0.1:8080/status", 1},
+      {"an origin known: its login page, then the login", true, "LOGIN-PAGE", "", "",
+       "https://127.0.0.1:8080", &kLogin, Outcome::kRead, "https://127.0.0.1:8080/login",
+       "https://127.0.0.1:8080/status", 0},
+      {"an origin known, another modem there now: nothing sent", true, "LOGIN-PAGE", "", "",
+       "https://127.0.0.1:8080", &kLogin, Outcome::kNotItsPage, "https://127.0.0.1:8080/login", "",
+       0, "ANOTHER-MODEM"},
+      {"an origin known, no password: recognised all the same", true, "LOGIN-PAGE", "", "",
+       "https://127.0.0.1:8080", nullptr, Outcome::kLoginRefused, "https://127.0.0.1:8080/login",
+       "", 0},
       {"an origin kept on another port is not used", true, "", "", "", "https://127.0.0.1:8443",
-       &kLogin, Outcome::kRead, "https://127.0.0.1:8080/status", 0},
+       &kLogin, Outcome::kRead, "https://127.0.0.1:8080/login", "https://127.0.0.1:8080/status", 0},
       {"an origin kept on another host is not used", false, "", "", "", "http://127.0.0.2:8080",
-       &kLogin, Outcome::kRead, "http://127.0.0.1:8080/status", 0},
+       &kLogin, Outcome::kRead, "http://127.0.0.1:8080/status", "http://127.0.0.1:8080/status", 0},
       {"an HTTP origin kept for an HTTPS login is not used", true, "", "", "",
-       "http://127.0.0.1:8080", &kLogin, Outcome::kRead, "https://127.0.0.1:8080/status", 0},
+       "http://127.0.0.1:8080", &kLogin, Outcome::kRead, "https://127.0.0.1:8080/login",
+       "https://127.0.0.1:8080/status", 0},
       {"a redirect to HTTPS on the modem", true, "x", "https://127.0.0.1:8080/", "", "", &kLogin,
-       Outcome::kRead, "https://127.0.0.1:8080/status", 1},
+       Outcome::kRead, "https://127.0.0.1:8080/login", "https://127.0.0.1:8080/status", 1},
       {"a redirect to HTTPS on another host: nothing sent there", true, "x", "https://192.0.2.7/",
-       "", "", &kLogin, Outcome::kUnreadable, "", 1},
+       "", "", &kLogin, Outcome::kUnreadable, "", "", 1},
       {"a redirect to HTTPS on another port: nothing sent there", true, "x",
-       "https://127.0.0.1:8443/", "", "", &kLogin, Outcome::kUnreadable, "", 1},
+       "https://127.0.0.1:8443/", "", "", &kLogin, Outcome::kUnreadable, "", "", 1},
       {"a redirect to HTTPS behind a user: nothing sent there", true, "x",
-       "https://127.0.0.1:8080@127.0.0.2/", "", "", &kLogin, Outcome::kUnreadable, "", 1},
+       "https://127.0.0.1:8080@127.0.0.2/", "", "", &kLogin, Outcome::kUnreadable, "", "", 1},
       {"its login page after redirects to another host: the modem's own origin", false,
-       "LOGIN-PAGE", "", "http://192.0.2.7/login", "", &kLogin, Outcome::kRead,
+       "LOGIN-PAGE", "", "http://192.0.2.7/login", "", &kLogin, Outcome::kRead, "",
        "http://127.0.0.1:8080/status", 1},
       {"its login page behind a user naming the modem: the modem's own origin", false, "LOGIN-PAGE",
-       "", "http://127.0.0.1:8080@127.0.0.2/login", "", &kLogin, Outcome::kRead,
+       "", "http://127.0.0.1:8080@127.0.0.2/login", "", &kLogin, Outcome::kRead, "",
        "http://127.0.0.1:8080/status", 1},
       {"its login page on another port: the modem's own origin", false, "LOGIN-PAGE", "",
-       "http://127.0.0.1:8081/login", "", &kLogin, Outcome::kRead, "http://127.0.0.1:8080/status",
-       1},
+       "http://127.0.0.1:8081/login", "", &kLogin, Outcome::kRead, "",
+       "http://127.0.0.1:8080/status", 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -166,15 +184,17 @@ TEST(ReadFamilyLoginTest, LogsInWhereTheLoginPageSaysAndNeverSendsAPasswordOverH
     modem.plain_body = c.plain_answer;
     modem.plain_location = c.redirect;
     modem.plain_final_url = c.ended_at;
+    modem.login_page = c.login_page;
     const FamilyReading reading =
         ReadFamily(modem, kHost, family, c.login, Later(), {}, LoginAccess{c.origin, ""});
     EXPECT_EQ(reading.outcome, c.outcome);
     EXPECT_EQ(static_cast<int>(modem.plain.size()), c.plain_requests);
-    if (std::string(c.logged_in_at).empty()) {
-      EXPECT_TRUE(modem.exchanged.empty());
-    } else {
-      ASSERT_EQ(modem.exchanged.size(), 1u);
-      EXPECT_EQ(modem.exchanged[0], c.logged_in_at);
+    std::vector<std::string> exchanged;
+    if (!std::string(c.recognised_at).empty()) exchanged.push_back(c.recognised_at);
+    if (!std::string(c.logged_in_at).empty()) exchanged.push_back(c.logged_in_at);
+    EXPECT_EQ(modem.exchanged, exchanged);
+    EXPECT_EQ(reading.sent_login, !std::string(c.logged_in_at).empty());
+    if (!std::string(c.logged_in_at).empty()) {
       // The reports name the data request.
       EXPECT_EQ(reading.url, c.logged_in_at);
       EXPECT_TRUE(reading.behind_login);

@@ -1,5 +1,6 @@
-// Each login knows its own login page (and the CM2000's redirect page), and
-// takes no data page, logout page or other login's page for one.
+// Each login knows its own login page, and takes no data page, logout page,
+// landing page or other login's page for one; the CM2000's redirect page
+// only points to its login page.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -26,7 +27,7 @@ const std::vector<LoginPages>& Logins() {
       {"sb8200 token", Sb8200TokenLogin, {"sb8200-token/login.html"}},
       {"sb6190 nonce", Sb6190NonceLogin, {"sb6190-nonce/login.html"}},
       {"cm3500b", Cm3500bLogin, {"cm3500b/login.html"}},
-      {"cm2000", Cm2000Login, {"cm2000/Login.htm", "cm2000/redirect.html"}},
+      {"cm2000", Cm2000Login, {"cm2000/Login.htm"}},
   };
   return logins;
 }
@@ -43,6 +44,7 @@ constexpr const char* kOtherPages[] = {
     "cm820b/cgi-bin/status_cgi",
     "cm2000/DocsisStatus.htm",
     "cm2000/Logout.htm",
+    "cm2000/redirect.html",
     "c3700/DocsisStatus.htm",
     "sb6141/cmSignalData.htm",
     "sb6183/RgConnect.asp",
@@ -70,15 +72,47 @@ TEST(LoginPages, EachLoginKnowsOnlyItsOwnPage) {
   }
 }
 
-TEST(LoginPages, Cm2000RedirectOnlyWhenSmall) {
+// Pages that name the login path without being the modem's login page, on
+// every path of something else at the modem's address.
+const char* const kLandingPages[] = {
+    "<html><head><title>Welcome</title></head><body><p>Please <a href=\"/Login.htm\">log "
+    "in</a> to manage this device.</p></body></html>",
+    "<html><body><form action=\"/Login.htm\"><input name=user></form></body></html>",
+    "<script>var next = \"/Login.htm\";</script>",
+};
+
+TEST(LoginPages, NoLoginTakesALandingPageThatNamesItsPath) {
+  for (const LoginPages& login : Logins()) {
+    const PageLogin& page_login = login.page_login();
+    for (const char* page : kLandingPages) {
+      EXPECT_FALSE(page_login.is_login_page(page_login.login_path, ReadHtmlTables(page), page))
+          << login.login << " on " << page;
+      if (page_login.leads_to_login_page != nullptr) {
+        EXPECT_FALSE(page_login.leads_to_login_page(page)) << login.login << " on " << page;
+      }
+    }
+  }
+}
+
+TEST(LoginPages, Cm2000RedirectPointsToTheLoginPage) {
   const PageLogin& login = Cm2000Login();
+  ASSERT_NE(login.leads_to_login_page, nullptr);
   const std::string small = "<script>top.location.href=\"/Login.htm\";</script>";
-  EXPECT_TRUE(login.is_login_page("/", ReadHtmlTables(small), small));
-  // A big page that merely links to the login form is something else.
-  const std::string big = small + std::string(2048, ' ');
-  EXPECT_FALSE(login.is_login_page("/", ReadHtmlTables(big), big));
-  const std::string data = small + "function InitDsTableTagValue() {}";
-  EXPECT_FALSE(login.is_login_page("/", ReadHtmlTables(data), data));
+  const struct {
+    std::string body;
+    bool leads;
+  } cases[] = {
+      {std::string(PageBody("cm2000/redirect.html")), true},
+      {small, true},
+      // A big page that sends the browser there is something else.
+      {small + std::string(2048, ' '), false},
+      {small + "function InitDsTableTagValue() {}", false},
+      {std::string(PageBody("cm2000/Login.htm")), false},
+      {std::string(PageBody("cm2000/DocsisStatus.htm")), false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(login.leads_to_login_page(c.body), c.leads) << c.body.substr(0, 80);
+  }
 }
 
 }  // namespace
