@@ -126,11 +126,12 @@ class LoginTest(harness.ProbeTestCase):
         self.assertEqual((document["family"], document["downstream"]["error"]), ("mb8611", None), result.stderr)
         self.assertIn("status", self.steps(simulator))
         self.assertEqual(self.steps(simulator)[-4:], ["challenge", "login", "data", "logout"])
-        # Remembered with its HMAC: no script, no status call.
+        # Remembered with its HMAC: no script, no status call; its login
+        # page first, which recognises it.
         before = len(simulator.requests())
         result = self.run_with(simulator, "-CHECK", store=store)
         self.assertNotEqual(result.code, 3, result.stdout)
-        self.assertEqual(self.steps(simulator, before), ["challenge", "login", "data", "logout"])
+        self.assertEqual(self.steps(simulator, before), ["page", "challenge", "login", "data", "logout"])
 
         # A firmware line that names no known HMAC: no login at all.
         pages = self.new_store()
