@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <string_view>
 
 #include "modem/families/html_table.h"
@@ -62,6 +63,14 @@ std::string LoginPageOrigin(const FetchedPage& page, const std::string& modem_ho
 // logout: a fifth, at most a second.
 constexpr std::chrono::milliseconds kLongestLogoutShare{1000};
 
+// How long a login waits for another run's session to end: two thirds of
+// the time left, so that the login, the data pages and the logout still
+// have the rest.
+Deadline SessionLockDeadline(Deadline deadline) {
+  const auto now = std::chrono::steady_clock::now();
+  return deadline <= now ? now : now + (deadline - now) * 2 / 3;
+}
+
 Deadline DataDeadline(Deadline deadline) {
   const auto left =
       std::max(Deadline::duration::zero(), deadline - std::chrono::steady_clock::now());
@@ -84,6 +93,19 @@ void ReadBehindLogin(Fetcher& fetcher, const Family& family, const BasicLogin* l
     reading.outcome = Outcome::kLoginRefused;
     reading.login_problem = kLoginNeededText;
     return;
+  }
+  // Held from the login to the logout: another run's logout would end this
+  // run's session on a modem that keeps one, and its login this one's.
+  std::unique_ptr<SessionLock> session_lock;
+  if (access.session_locks != nullptr) {
+    SessionLocks::Outcome held = SessionLocks::Outcome::kUnavailable;
+    session_lock = access.session_locks->Acquire(access.session_name,
+                                                 SessionLockDeadline(deadline), held);
+    if (held == SessionLocks::Outcome::kBusy) {
+      reading.outcome = Outcome::kSessionBusy;
+      reading.login_problem = kSessionBusyText;
+      return;
+    }
   }
   ModemSession session(fetcher, origin, access.pinned_certificate, DataDeadline(deadline),
                        deadline);
@@ -115,6 +137,7 @@ void ReadBehindLogin(Fetcher& fetcher, const Family& family, const BasicLogin* l
       return;
     case LoginReading::Outcome::kLockedOut:
       reading.outcome = Outcome::kLockedOut;
+      reading.lockout_seconds = got.lockout_seconds;
       reading.login_problem = "login locked out: " + got.detail;
       return;
     case LoginReading::Outcome::kCertificateRefused:

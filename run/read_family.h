@@ -11,6 +11,7 @@
 #include "modem/fetch.h"
 #include "modem/logins/modem_session.h"
 #include "run/detect_family.h"
+#include "store/session_lock.h"
 
 // What a family behind a login of its own (Family::login) needs besides the
 // pages: where its login answered before, and the certificate to hold an
@@ -25,6 +26,10 @@ struct LoginAccess {
   std::string pinned_certificate;
   // What an earlier run learnt of the login (LoginReading::learnt).
   std::string login_hint = {};
+  // One session at a time per modem: the login waits for the lock called
+  // |session_name| (the modem's address); null: no lock.
+  SessionLocks* session_locks = nullptr;
+  std::string session_name = {};
 };
 
 struct FamilyReading {
@@ -36,6 +41,7 @@ struct FamilyReading {
     kUnreadable,          // its page, but an error status or tables it cannot read
     kLockedOut,           // its login refuses every login for a while
     kCertificateRefused,  // HTTPS: not the certificate pinned; nothing sent
+    kSessionBusy,         // another run held the modem's session past our wait
   };
   Outcome outcome = Outcome::kNoResponse;
   // The data page (the first when there are more) as fetched: its URL and
@@ -61,6 +67,8 @@ struct FamilyReading {
   bool logged_out = false;
   // What this run learnt of the login, to keep (LoginReading::learnt).
   std::string login_hint;
+  // kLockedOut: LoginReading::lockout_seconds.
+  double lockout_seconds = -1;
   // For kLoginRefused, kLockedOut and kCertificateRefused: what stopped the
   // read, and what to do, for people.
   std::string login_problem;
@@ -71,6 +79,7 @@ struct FamilyReading {
 // Texts for a login that stops the read.
 constexpr char kFormLoginRefusedText[] = "login refused: check MODEMPROBE_PASSWORD";
 constexpr char kLoginNeededText[] = "login needed: set MODEMPROBE_PASSWORD";
+constexpr char kSessionBusyText[] = "another run holds the modem's session";
 
 // What to keep of a login's hint (LoginReading::learnt) after |reading|,
 // given the one remembered: what a login that worked learnt; nothing after a

@@ -115,6 +115,7 @@ namespace {
 class TRegistryFamily : public TRegistryVariable {
  public:
   explicit TRegistryFamily(Registry& registry) : TRegistryVariable(registry, kValueName) {}
+  explicit TRegistryFamily(ModemKey& key) : TRegistryVariable(key, kValueName) {}
 
   // Loads the value; false when it is missing or cannot be read.
   bool Load() {
@@ -140,10 +141,22 @@ class TRegistryFamily : public TRegistryVariable {
 
 }  // namespace
 
-RememberedFamily RecallRemembered(Registry& registry, const std::string& modem_host) {
-  TRegistryFamily stored(registry);
-  if (!stored.Load() || stored.Value.modem_host != modem_host) return {};
+RememberedFamily RecallRemembered(ModemKey& key) {
+  TRegistryFamily stored(key);
+  if (!stored.Load() || stored.Value.modem_host != key.modem()) return {};
   return stored.Value;
+}
+
+void RememberFamily(ModemKey& key, const std::string& family, const std::string& origin,
+                    const std::string& login_hint) {
+  TRegistryFamily stored(key);
+  stored.Value = {family, key.modem(), origin, login_hint};
+  stored.Save();
+}
+
+RememberedFamily RecallRemembered(Registry& registry, const std::string& modem_host) {
+  ModemKey key(registry, modem_host);
+  return RecallRemembered(key);
 }
 
 std::string RecallFamily(Registry& registry, const std::string& modem_host) {
@@ -152,7 +165,11 @@ std::string RecallFamily(Registry& registry, const std::string& modem_host) {
 
 void RememberFamily(Registry& registry, const std::string& family, const std::string& modem_host,
                     const std::string& origin, const std::string& login_hint) {
+  ModemKey key(registry, modem_host);
+  RememberFamily(key, family, origin, login_hint);
+}
+
+std::string RememberedFamilyModem(Registry& registry) {
   TRegistryFamily stored(registry);
-  stored.Value = {family, modem_host, origin, login_hint};
-  stored.Save();
+  return stored.Load() ? stored.Value.modem_host : std::string();
 }

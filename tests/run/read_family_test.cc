@@ -35,6 +35,8 @@ const char* OutcomeName(Outcome outcome) {
       return "locked out";
     case Outcome::kCertificateRefused:
       return "certificate refused";
+    case Outcome::kSessionBusy:
+      return "session busy";
   }
   return "?";
 }
