@@ -156,9 +156,8 @@ int main(int argc, char** argv) {
   std::unique_ptr<OutputSink> output = OpenStandardOutput();
   std::unique_ptr<Fetcher> fetcher = NewHttpFetcher();
   std::unique_ptr<Registry> registry = NewSystemRegistry();
-  std::unique_ptr<SessionLocks> session_locks =
-      NewSessionLocks(registry->Location(StoreRoot, ProgramKeyPath()),
-                      StoreRoot == RegistryRoot::kLocalMachine);
+  std::unique_ptr<SessionLocks> session_locks = NewSessionLocks(
+      registry->Location(StoreRoot, ProgramKeyPath()), StoreRoot == RegistryRoot::kLocalMachine);
   SystemClock clock;
 
   const PageDeadlines deadlines = SplitRunBudget(started, std::chrono::steady_clock::now(), budget);

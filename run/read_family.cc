@@ -99,8 +99,8 @@ void ReadBehindLogin(Fetcher& fetcher, const Family& family, const BasicLogin* l
   std::unique_ptr<SessionLock> session_lock;
   if (access.session_locks != nullptr) {
     SessionLocks::Outcome held = SessionLocks::Outcome::kUnavailable;
-    session_lock = access.session_locks->Acquire(access.session_name,
-                                                 SessionLockDeadline(deadline), held);
+    session_lock =
+        access.session_locks->Acquire(access.session_name, SessionLockDeadline(deadline), held);
     if (held == SessionLocks::Outcome::kBusy) {
       reading.outcome = Outcome::kSessionBusy;
       reading.login_problem = kSessionBusyText;

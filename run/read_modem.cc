@@ -278,12 +278,13 @@ FamilyReading RememberedLockout(const RunContext& context, const Family& family,
   const double ago = static_cast<double>((Extended{now} - state.seen) * kSecondsPerDay);
   reading.login_problem = "login locked out: the modem said so " + SecondsText(ago) + " ago";
   if (state.kind == LoginState::Kind::kLockedUntilRestart) {
-    reading.login_problem += ", until it restarts (REBOOT); no login is tried until the stored "
-                             "value " + std::string(kLoginStateValueName) +
-                             " is removed, once it has restarted";
+    reading.login_problem +=
+        ", until it restarts (REBOOT); no login is tried until the stored "
+        "value " +
+        std::string(kLoginStateValueName) + " is removed, once it has restarted";
   } else {
-    reading.login_problem += ", for " + SecondsText(state.lockout_seconds) +
-                             "; no login is tried before then";
+    reading.login_problem +=
+        ", for " + SecondsText(state.lockout_seconds) + "; no login is tried before then";
   }
   return reading;
 }
@@ -398,8 +399,8 @@ void ReadPages(const RunContext& context, ModemKey& key, RunRecord& record, Brid
     }
     // Where its login answered before, when it is the family remembered.
     const bool same = chosen == FindFamily(remembered.family);
-    FamilyReading reading =
-        ReadKnownFamily(context, key, *chosen, same ? remembered : RememberedFamily(), {}, certificates);
+    FamilyReading reading = ReadKnownFamily(
+        context, key, *chosen, same ? remembered : RememberedFamily(), {}, certificates);
     if (reading.behind_login) RememberLogin(key, *chosen, reading, remembered);
     TakeFamilyReading(reading, record, points);
     return;

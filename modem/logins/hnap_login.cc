@@ -59,10 +59,10 @@ std::optional<LoginReading> Refusal(std::string_view result) {
     case HnapLoginResult::kFailed:
       return ReadingOf(Outcome::kRefused, "the modem refused the user name or password (FAILED)");
     case HnapLoginResult::kLockedOut: {
-      LoginReading reading = ReadingOf(
-          Outcome::kLockedOut,
-          "the modem locks its login for a while after too many attempts (LOCKUP; the "
-          "MB86xx say 5 minutes)");
+      LoginReading reading =
+          ReadingOf(Outcome::kLockedOut,
+                    "the modem locks its login for a while after too many attempts (LOCKUP; the "
+                    "MB86xx say 5 minutes)");
       reading.lockout_seconds = kHnapLockoutSeconds;
       return reading;
     }

@@ -22,7 +22,8 @@ VALUE_NAMES = ("LastRX", "LastMER", "LastTX", "LastReport")
 PAGE_TIME_NAMES = ("LastUpstreamPage", "LastDownstreamPage")
 # Each page's error counters per channel, the baseline of their growth.
 COUNTER_NAMES = ("UpstreamHistory", "DownstreamHistory")
-STORED_NAMES = VALUE_NAMES + PAGE_TIME_NAMES + COUNTER_NAMES
+# ModemAddress names the modem the values belong to.
+STORED_NAMES = ("ModemAddress",) + VALUE_NAMES + PAGE_TIME_NAMES + COUNTER_NAMES
 
 SECONDS_PER_DAY = 86400.0
 DAYS_FROM_1899_TO_1970 = 25569

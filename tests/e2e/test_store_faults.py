@@ -26,7 +26,7 @@ OTHER_LEVELS = levels_report("30500", "17500")
 OTHER_SNR = snr_report("35500")
 
 VALUE_NAMES = ("LastRX", "LastMER", "LastTX", "LastReport")
-STORED_NAMES = VALUE_NAMES + ("LastUpstreamPage", "LastDownstreamPage", "UpstreamHistory", "DownstreamHistory")
+STORED_NAMES = ("ModemAddress",) + VALUE_NAMES + ("LastUpstreamPage", "LastDownstreamPage", "UpstreamHistory", "DownstreamHistory")
 # Every run here answers at once; far below the probe's own 30 s stall limit.
 QUICK_SECONDS = 15 * harness.SLOWDOWN
 UNPRIVILEGED = 65534  # nobody / nogroup

@@ -62,8 +62,7 @@ TEST_P(RegistryContractTest, TwoModemsInOneStoreKeepTheirOwnValues) {
 
   // The first modem keeps the program's key; the others have their own.
   EXPECT_EQ(MarkedModem(registry(), root(), program), modems[0].modem);
-  EXPECT_EQ(MarkedModem(registry(), root(), program + "\\Modems\\127.0.0.1:8081"),
-            modems[1].modem);
+  EXPECT_EQ(MarkedModem(registry(), root(), program + "\\Modems\\127.0.0.1:8081"), modems[1].modem);
   EXPECT_EQ(MarkedModem(registry(), root(), program + "\\Modems\\_4Dodem-_42.lan:80"),
             modems[2].modem);
 
