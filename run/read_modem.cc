@@ -276,15 +276,14 @@ FamilyReading RememberedLockout(const RunContext& context, const Family& family,
       remembered.origin.empty() ? "http://" + context.modem_host : remembered.origin;
   reading.url = origin + std::string(family.paths.front());
   const double ago = static_cast<double>((Extended{now} - state.seen) * kSecondsPerDay);
-  reading.login_problem = "login locked out: the modem said so " + SecondsText(ago) + " ago";
+  reading.login_problem = "login locked out: the modem said so " + SecondsText(ago) + " ago, ";
   if (state.kind == LoginState::Kind::kLockedUntilRestart) {
     reading.login_problem +=
-        ", until it restarts (REBOOT); no login is tried until the stored "
-        "value " +
-        std::string(kLoginStateValueName) + " is removed, once it has restarted";
+        "until it restarts (REBOOT): no login is tried until the stored value " +
+        std::string(kLoginStateValueName) + " is removed, once it restarted";
   } else {
     reading.login_problem +=
-        ", for " + SecondsText(state.lockout_seconds) + "; no login is tried before then";
+        "for " + SecondsText(state.lockout_seconds) + " (no login is tried before then)";
   }
   return reading;
 }
