@@ -315,7 +315,8 @@ FamilyReading ReadKnownFamily(const RunContext& context, ModemKey& key, const Fa
                               const RememberedFamily& remembered,
                               const std::vector<FetchedPage>& seen,
                               CertificateKeeper& certificates) {
-  const bool takes_login = family.login != nullptr || family.basic_authentication;
+  // Only a login of the modem's own locks it out; HTTP Basic is asked anew.
+  const bool takes_login = family.login != nullptr;
   const LoginState before = takes_login ? RecallLoginState(key) : LoginState();
   if (before.kind != LoginState::Kind::kNone) {
     const DateTime now = context.clock.NowUTC();
