@@ -130,8 +130,9 @@ bool ModemKey::PrepareWrite() {
       // Another run may have taken it since this one looked.
       const std::string marked = MarkedModem(registry_, root_, program_path_);
       if (marked.empty()) {
-        if (!WriteMark()) return false;
-        mark_ = Mark::kMarked;
+        // A mark that cannot be written (a full disk) leaves the values as
+        // a store from before the mark; the next write tries again.
+        if (WriteMark()) mark_ = Mark::kMarked;
         return true;
       }
       if (marked == modem_) {
@@ -143,7 +144,6 @@ bool ModemKey::PrepareWrite() {
       break;
     }
   }
-  if (!WriteMark()) return false;
-  mark_ = Mark::kMarked;
+  if (WriteMark()) mark_ = Mark::kMarked;
   return true;
 }

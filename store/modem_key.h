@@ -37,8 +37,8 @@ class ModemKey {
 
   // Before a write: marks the key as the modem's if it is not yet (taking
   // over an unmarked program key, or moving to a key of its own when
-  // another run took it first). False when the mark could not be written:
-  // the value must not be written either.
+  // another run took it first). A mark that cannot be written is tried
+  // again at the next write. True: the value may be written.
   bool PrepareWrite();
 
  private:

@@ -128,8 +128,7 @@ class StoredValuesTest(StoreTestCase):
         store = self.new_store()
         good = self.start_simulator()
         self.assertCleanReport(self.run_probe(good, "-LEVELS", store=store), GOOD_LEVELS)
-        good.stop()
-        gone = self.start_simulator(fault="refuse")
+        gone = self.switch(good, fault="refuse")
         # The modem gone some minutes after the good run: faked by moving the
         # stored time back.
         cases = [(5, GOOD_LEVELS, GOOD_SNR), (10.9, GOOD_LEVELS, GOOD_SNR),
