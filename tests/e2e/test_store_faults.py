@@ -353,9 +353,9 @@ class FullDiskTest(StoreFaultTestCase):
         self.mount("-t", "tmpfs", "-o", "size=256k,nr_inodes=64,mode=0700", "tmpfs", target=state)
         good = self.start_simulator()
         self.assertCleanReport(self.run_quick(good, "-LEVELS", store=store), GOOD_LEVELS)
-        good.stop()
         fill(state)
-        return store
+        # The same modem reads other pages from now on.
+        return store, self.switch(good, **OTHER_PAGES)
 
     @staticmethod
     def fill_blocks(state):
@@ -382,9 +382,8 @@ class FullDiskTest(StoreFaultTestCase):
         new = {"LastTX": hex_line(30.5), "LastRX": hex_line(-2.5), "LastMER": hex_line(35.5)}
         for name, fill in (("no block left", self.fill_blocks), ("no inode left", self.fill_inodes)):
             with self.subTest(name):
-                store = self.full_store(fill)
+                store, other = self.full_store(fill)
                 directory = key_directory(store)
-                other = self.start_simulator(**OTHER_PAGES)
                 for switch, expected in (("-LEVELS", OTHER_LEVELS), ("-SNR", OTHER_SNR)):
                     self.assertCleanReport(self.run_quick(other, switch, store=store), expected)
                 # Each value is whole: the older one where the save found no
