@@ -22,6 +22,7 @@
 #include "store/certificate_pin.h"
 #include "store/registry.h"
 #include "store/registry_variables.h"
+#include "store/session_lock.h"
 #include "store/utils.h"
 
 namespace {
@@ -156,6 +157,8 @@ int main(int argc, char** argv) {
   std::unique_ptr<OutputSink> output = OpenStandardOutput();
   std::unique_ptr<Fetcher> fetcher = NewHttpFetcher();
   std::unique_ptr<Registry> registry = NewSystemRegistry();
+  std::unique_ptr<SessionLocks> session_locks = NewSessionLocks(
+      registry->Location(StoreRoot, ProgramKeyPath()), StoreRoot == RegistryRoot::kLocalMachine);
   SystemClock clock;
 
   const PageDeadlines deadlines = SplitRunBudget(started, std::chrono::steady_clock::now(), budget);
@@ -170,6 +173,7 @@ int main(int argc, char** argv) {
   context.family = family;
   if (has_password) context.login = &login;
   context.accept_certificate = accept_certificate;
+  context.session_locks = session_locks.get();
   const RunRecord record = ReadModem(context);
   const Report report = RenderReport(mode, thresholds, record);
   const bool written = WriteReport(report, output.get());

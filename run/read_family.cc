@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <string_view>
 
 #include "modem/families/html_table.h"
@@ -122,6 +123,14 @@ FetchResult FetchBasicPage(Fetcher& fetcher, const std::string& url, const Basic
 // logout: a fifth, at most a second.
 constexpr std::chrono::milliseconds kLongestLogoutShare{1000};
 
+// How long a login waits for another run's session to end: two thirds of
+// the time left, so that the login, the data pages and the logout still
+// have the rest.
+Deadline SessionLockDeadline(Deadline deadline) {
+  const auto now = std::chrono::steady_clock::now();
+  return deadline <= now ? now : now + (deadline - now) * 2 / 3;
+}
+
 Deadline DataDeadline(Deadline deadline) {
   const auto left =
       std::max(Deadline::duration::zero(), deadline - std::chrono::steady_clock::now());
@@ -211,6 +220,20 @@ void ReadBehindLogin(Fetcher& fetcher, const std::string& modem_host, const Fami
     reading.login_problem = kLoginNeededText;
     return;
   }
+  // Held from the login to the logout: another run's logout would end this
+  // run's session on a modem that keeps one, and its login this one's.
+  std::unique_ptr<SessionLock> session_lock;
+  if (access.session_locks != nullptr) {
+    SessionLocks::Outcome held = SessionLocks::Outcome::kUnavailable;
+    session_lock =
+        access.session_locks->Acquire(access.session_name, SessionLockDeadline(deadline), held);
+    if (held == SessionLocks::Outcome::kBusy) {
+      take_requests();
+      reading.outcome = Outcome::kSessionBusy;
+      reading.login_problem = kSessionBusyText;
+      return;
+    }
+  }
   session.set_login_hint(access.login_hint);
   // Each login keeps what it sends; the password is kept here as well, so
   // that no login's words can show it.
@@ -243,6 +266,7 @@ void ReadBehindLogin(Fetcher& fetcher, const std::string& modem_host, const Fami
       return;
     case LoginReading::Outcome::kLockedOut:
       reading.outcome = Outcome::kLockedOut;
+      reading.lockout_seconds = got.lockout_seconds;
       reading.login_problem = "login locked out: " + got.detail;
       return;
     case LoginReading::Outcome::kCertificateRefused:

@@ -11,6 +11,7 @@
 #include "modem/fetch.h"
 #include "modem/logins/modem_session.h"
 #include "run/detect_family.h"
+#include "store/session_lock.h"
 
 // What a family behind a login of its own (Family::login) needs besides the
 // pages: where its login answered before, and the certificate to hold an
@@ -30,6 +31,10 @@ struct LoginAccess {
   // first without credentials, so that a plain HTTP port that sends
   // everything to HTTPS never gets them.
   bool named_only = false;
+  // One session at a time per modem: the login waits for the lock called
+  // |session_name| (the modem's address); null: no lock.
+  SessionLocks* session_locks = nullptr;
+  std::string session_name = {};
 };
 
 struct FamilyReading {
@@ -42,6 +47,7 @@ struct FamilyReading {
     kLockedOut,           // its login refuses every login for a while
     kCertificateRefused,  // HTTPS: not the certificate pinned; nothing sent
     kLoginNotTried,       // its login could not be tried: |login_problem| says why
+    kSessionBusy,         // another run held the modem's session past our wait
   };
   Outcome outcome = Outcome::kNoResponse;
   // The data page (the first when there are more) as fetched: its URL and
@@ -67,6 +73,8 @@ struct FamilyReading {
   bool logged_out = false;
   // What this run learnt of the login, to keep (LoginReading::learnt).
   std::string login_hint;
+  // kLockedOut: LoginReading::lockout_seconds.
+  double lockout_seconds = -1;
   // For kLoginRefused, kLockedOut, kCertificateRefused and kLoginNotTried:
   // what stopped the read, and what to do, for people.
   std::string login_problem;
@@ -83,6 +91,7 @@ constexpr char kBasicOverHttpsHint[] = "basic";
 // Before the reason: the login could not be made, through no fault of the
 // password.
 constexpr char kLoginNotTriedText[] = "login not tried: ";
+constexpr char kSessionBusyText[] = "another run holds the modem's session";
 
 // What to keep of a login's hint (LoginReading::learnt) after |reading|,
 // given the one remembered: what a login that worked learnt; nothing after a

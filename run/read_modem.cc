@@ -11,6 +11,8 @@
 #include "store/bridge.h"
 #include "store/certificate_pin.h"
 #include "store/counter_history.h"
+#include "store/login_state.h"
+#include "store/modem_key.h"
 #include "store/page_times.h"
 #include "store/remembered_family.h"
 
@@ -87,9 +89,9 @@ GrowthRecord KeepHistory(const RunContext& context, TRegistryHistory& history, b
 // Adds this run's counters of both pages to their histories, saves them and
 // judges their windows. A restart is the modem's: when both pages were last
 // sampled together, what either page's counters show of it holds for both.
-void KeepHistories(const RunContext& context, DateTime now, RunRecord& record) {
-  TRegistryHistory up(context.registry, "UpstreamHistory");
-  TRegistryHistory down(context.registry, "DownstreamHistory");
+void KeepHistories(const RunContext& context, ModemKey& key, DateTime now, RunRecord& record) {
+  TRegistryHistory up(key, "UpstreamHistory");
+  TRegistryHistory down(key, "DownstreamHistory");
   const std::vector<ChannelSample> up_sample = SampleOf(record.upstream_channels);
   const std::vector<ChannelSample> down_sample = SampleOf(record.downstream_channels);
   const std::string& modem = context.modem_host;
@@ -227,7 +229,7 @@ void ReadBuiltInPages(const RunContext& context, RunRecord& record, BridgePoints
 // holds to: every later HTTPS request, detection and login, is pinned to it.
 class CertificateKeeper {
  public:
-  explicit CertificateKeeper(const RunContext& context) : context_(context) {}
+  CertificateKeeper(const RunContext& context, ModemKey& key) : context_(context), key_(key) {}
 
   const std::string& pinned() {
     Load();
@@ -256,7 +258,7 @@ class CertificateKeeper {
     Load();
     family.certificate = presented_;
     if (held_seen_ && pinned_ != remembered_) {
-      PinCertificate(context_.registry, context_.modem_host, pinned_);
+      PinCertificate(key_, pinned_);
     }
     if (refused_) {
       family.certificate_state = FamilyRecord::Certificate::kRefused;
@@ -271,11 +273,12 @@ class CertificateKeeper {
   void Load() {
     if (loaded_) return;
     loaded_ = true;
-    remembered_ = RecallCertificate(context_.registry, context_.modem_host);
+    remembered_ = RecallCertificate(key_);
     pinned_ = context_.accept_certificate.empty() ? remembered_ : context_.accept_certificate;
   }
 
   const RunContext& context_;
+  ModemKey& key_;
   bool loaded_ = false;
   std::string remembered_;
   std::string pinned_;
@@ -285,34 +288,102 @@ class CertificateKeeper {
   bool held_seen_ = false;
 };
 
+// Seconds as people read them in a status line.
+std::string SecondsText(double seconds) {
+  return std::to_string(static_cast<long long>(seconds > 0 ? seconds : 0)) + " s";
+}
+
+// A lockout an earlier run met, in place of a login that would renew it.
+FamilyReading RememberedLockout(const RunContext& context, const Family& family,
+                                const RememberedFamily& remembered, const LoginState& state,
+                                DateTime now) {
+  FamilyReading reading;
+  reading.outcome = FamilyReading::Outcome::kLockedOut;
+  reading.behind_login = family.login != nullptr;
+  reading.origin = remembered.origin;
+  const std::string origin =
+      remembered.origin.empty() ? ModemHttpOrigin(context.modem_host) : remembered.origin;
+  reading.url = origin + std::string(family.paths.front());
+  const double ago = static_cast<double>((Extended{now} - state.seen) * kSecondsPerDay);
+  reading.login_problem = "login locked out: the modem said so " + SecondsText(ago) + " ago, ";
+  if (state.kind == LoginState::Kind::kLockedUntilRestart) {
+    reading.login_problem +=
+        "until it restarts (REBOOT): no login is tried until the stored value " +
+        std::string(kLoginStateValueName) + " is removed, once it restarted";
+  } else {
+    reading.login_problem +=
+        "for " + SecondsText(state.lockout_seconds) + " (no login is tried before then)";
+  }
+  return reading;
+}
+
+// What the login of this run met, to keep for the next; the same as
+// |before| when there is nothing new.
+LoginState LoginStateAfter(const FamilyReading& reading, const LoginState& before, DateTime now) {
+  using Outcome = FamilyReading::Outcome;
+  switch (reading.outcome) {
+    case Outcome::kRead:
+      return LoginState();
+    case Outcome::kLoginRefused:
+      if (!reading.sent_login) return before;
+      return {LoginState::Kind::kRefused, now, 0};
+    case Outcome::kLockedOut:
+      if (reading.lockout_seconds == 0) return {LoginState::Kind::kLockedUntilRestart, now, 0};
+      // A lockout of no stated length is told, never waited for.
+      return {LoginState::Kind::kLockedOut, now,
+              reading.lockout_seconds > 0 ? reading.lockout_seconds : 0};
+    default:
+      return before;
+  }
+}
+
 // Reads |family| with what the store knows of its login, and notes the
-// certificates its requests saw.
-FamilyReading ReadKnownFamily(const RunContext& context, const Family& family,
+// certificates its requests saw. A lockout remembered from an earlier run
+// stands in for the login while it lasts; what the login meets is kept.
+FamilyReading ReadKnownFamily(const RunContext& context, ModemKey& key, const Family& family,
                               const RememberedFamily& remembered,
                               const std::vector<FetchedPage>& seen, CertificateKeeper& certificates,
                               bool named_only = false) {
+  // Only a login of the modem's own locks it out; HTTP Basic is asked anew.
+  const bool takes_login = family.login != nullptr;
+  const LoginState before = takes_login ? RecallLoginState(key) : LoginState();
+  if (before.kind != LoginState::Kind::kNone) {
+    const DateTime now = context.clock.NowUTC();
+    if (LockoutHolds(before, now)) {
+      return RememberedLockout(context, family, remembered, before, now);
+    }
+  }
   // Only a login of the modem's own, or Basic over HTTPS, needs the pin.
   const bool may_speak_https = family.login != nullptr || family.basic_over_https;
-  const LoginAccess access{remembered.origin, may_speak_https ? certificates.pinned() : "",
-                           remembered.login_hint, named_only};
+  LoginAccess access{remembered.origin, may_speak_https ? certificates.pinned() : "",
+                     remembered.login_hint, named_only};
+  access.session_locks = context.session_locks;
+  access.session_name = context.modem_host;
   FamilyReading reading = ReadFamily(context.fetcher, context.modem_host, family, context.login,
                                      context.downstream_deadline, seen, access);
   for (const SessionRequest& request : reading.login_requests) certificates.Saw(request.fetch);
   // A family read with HTTP Basic over HTTPS.
   if (!reading.behind_login) certificates.Saw(reading.fetch);
+  if (!takes_login) return reading;
+  const DateTime now = context.clock.NowUTC();
+  const LoginState after = LoginStateAfter(reading, before, now);
+  if (after.kind == LoginState::Kind::kRefused && before.kind == LoginState::Kind::kRefused) {
+    const double ago = static_cast<double>((Extended{now} - before.seen) * kSecondsPerDay);
+    reading.login_problem += " (refused before too, " + SecondsText(ago) + " ago)";
+  }
+  if (after.kind != before.kind || after.seen != before.seen) KeepLoginState(key, after);
   return reading;
 }
 
 // Remembers |family| with where its login answered and what is kept of its
 // hint, unless |remembered| holds just that already: a run makes no save
 // that changes nothing.
-void RememberLogin(const RunContext& context, const Family& family, const FamilyReading& reading,
+void RememberLogin(ModemKey& key, const Family& family, const FamilyReading& reading,
                    const RememberedFamily& remembered) {
   const bool same_family = remembered.family == family.name;
   const std::string hint = LoginHintToKeep(reading, same_family ? remembered.login_hint : "");
   if (same_family && remembered.origin == reading.origin && remembered.login_hint == hint) return;
-  RememberFamily(context.registry, std::string(family.name), context.modem_host, reading.origin,
-                 hint);
+  RememberFamily(key, std::string(family.name), reading.origin, hint);
 }
 
 // Finds the family when the built-in pages are not there: over plain HTTP
@@ -345,10 +416,10 @@ Detection Detect(const RunContext& context, const RunRecord& record, std::vector
 // Fills the pages, readings and channels of |record|: the family the
 // setting names; else the remembered one; else the built-in pages, and when
 // they are not there, the family detection finds.
-void ReadPages(const RunContext& context, RunRecord& record, BridgePoints& points,
+void ReadPages(const RunContext& context, ModemKey& key, RunRecord& record, BridgePoints& points,
                CertificateKeeper& certificates) {
   FamilyRecord& family = record.family;
-  const RememberedFamily remembered = RecallRemembered(context.registry, context.modem_host);
+  const RememberedFamily remembered = RecallRemembered(key);
   if (!context.family.empty() && context.family != kBuiltInFamily) {
     family.name = context.family;
     family.source = FamilyRecord::Source::kSetting;
@@ -361,8 +432,8 @@ void ReadPages(const RunContext& context, RunRecord& record, BridgePoints& point
     // Where its login answered before, when it is the family remembered.
     const bool same = chosen == FindFamily(remembered.family);
     FamilyReading reading = ReadKnownFamily(
-        context, *chosen, same ? remembered : RememberedFamily(), {}, certificates, !same);
-    if (reading.behind_login) RememberLogin(context, *chosen, reading, remembered);
+        context, key, *chosen, same ? remembered : RememberedFamily(), {}, certificates, !same);
+    if (reading.behind_login) RememberLogin(key, *chosen, reading, remembered);
     TakeFamilyReading(reading, record, points);
     return;
   }
@@ -377,8 +448,8 @@ void ReadPages(const RunContext& context, RunRecord& record, BridgePoints& point
   const Family* remembered_family = FindFamily(remembered.family);
   if (remembered_family != nullptr) {
     FamilyReading reading =
-        ReadKnownFamily(context, *remembered_family, remembered, {}, certificates);
-    if (reading.behind_login) RememberLogin(context, *remembered_family, reading, remembered);
+        ReadKnownFamily(context, key, *remembered_family, remembered, {}, certificates);
+    if (reading.behind_login) RememberLogin(key, *remembered_family, reading, remembered);
     if (reading.outcome != FamilyReading::Outcome::kNotItsPage) {
       family.name = std::string(remembered_family->name);
       family.source = FamilyRecord::Source::kRemembered;
@@ -408,7 +479,7 @@ void ReadPages(const RunContext& context, RunRecord& record, BridgePoints& point
   if (detection.family == nullptr) return;
   family.name = std::string(detection.family->name);
   family.source = FamilyRecord::Source::kDetected;
-  FamilyReading reading = ReadKnownFamily(context, *detection.family, RememberedFamily(),
+  FamilyReading reading = ReadKnownFamily(context, key, *detection.family, RememberedFamily(),
                                           detection.pages, certificates);
   // Remembered only once it gave channels: a page that merely looked like
   // the family's must not keep the run from the real modem later.
@@ -417,13 +488,12 @@ void ReadPages(const RunContext& context, RunRecord& record, BridgePoints& point
                           !reading.channels.upstream.channels.empty());
   family.remembered_now = good_read;
   if (good_read && reading.behind_login) {
-    RememberLogin(context, *detection.family, reading, remembered);
+    RememberLogin(key, *detection.family, reading, remembered);
   } else if (good_read && !reading.origin.empty()) {
     // Read with HTTP Basic over HTTPS: later runs go straight there.
-    RememberFamily(context.registry, std::string(detection.family->name), context.modem_host,
-                   reading.origin, kBasicOverHttpsHint);
+    RememberFamily(key, std::string(detection.family->name), reading.origin, kBasicOverHttpsHint);
   } else if (good_read) {
-    RememberFamily(context.registry, std::string(detection.family->name), context.modem_host);
+    RememberFamily(key, std::string(detection.family->name));
   }
   TakeFamilyReading(reading, record, points);
 }
@@ -432,18 +502,19 @@ void ReadPages(const RunContext& context, RunRecord& record, BridgePoints& point
 
 RunRecord ReadModem(const RunContext& context) {
   RunRecord record;
-  Bridge bridge(context.registry, context.clock);  // point A
-  PageTimes page_times(context.registry, context.clock, bridge.LoadedLastReport());
+  ModemKey key(context.registry, context.modem_host, context.session_locks);
+  Bridge bridge(key, context.clock);  // point A
+  PageTimes page_times(key, context.clock, bridge.LoadedLastReport());
   record.store_location = bridge.StoreLocation();
 
   BridgePoints points{bridge, page_times};  // points B and C
-  CertificateKeeper certificates(context);
-  ReadPages(context, record, points, certificates);
+  CertificateKeeper certificates(context, key);
+  ReadPages(context, key, record, points, certificates);
   certificates.Finish(record.family);
   PageRecord& up = record.upstream;
   PageRecord& down = record.downstream;
 
-  KeepHistories(context, context.clock.NowUTC(), record);
+  KeepHistories(context, key, context.clock.NowUTC(), record);
 
   // A store that cannot be written keeps neither bridge nor history.
   for (PageRecord* page : {&up, &down}) {

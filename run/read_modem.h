@@ -7,6 +7,7 @@
 #include "run/counter_window.h"
 #include "run/run_record.h"
 #include "store/registry.h"
+#include "store/session_lock.h"
 #include "store/utils.h"
 
 struct RunContext {
@@ -29,9 +30,12 @@ struct RunContext {
   // MODEMPROBE_ACCEPT_CERT: the certificate an HTTPS modem may present in
   // place of the one remembered, normalised; empty when not set.
   std::string accept_certificate{};
+  // One login session at a time per modem across runs; null: no lock.
+  SessionLocks* session_locks = nullptr;
 };
 
 // Reads the modem's pages with the bridge at points A, B and C: the built-in
 // pages, or another family's, found and remembered when the built-in ones
-// are not there.
+// are not there. Every value it keeps or uses is |modem_host|'s own (see
+// ModemKey).
 RunRecord ReadModem(const RunContext& context);

@@ -37,6 +37,15 @@ Bridge::Bridge(Registry& registry, Clock& clock)
       LastReport(registry, "LastReport", 0),
       loaded_last_report_(LastReport.Value) {}
 
+Bridge::Bridge(ModemKey& key, Clock& clock)
+    : registry_(key.registry()),
+      clock_(clock),
+      LastRX(key, "LastRX", 0),
+      LastMER(key, "LastMER", 0),
+      LastTX(key, "LastTX", 0),
+      LastReport(key, "LastReport", 0),
+      loaded_last_report_(LastReport.Value) {}
+
 BridgeDecision Bridge::AfterUpstream(bool outcome, Reading& tx) {
   if (outcome) {
     LastTX.Value = tx;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "modem/types.h"
+#include "store/modem_key.h"
 #include "store/registry_variables.h"
 #include "store/utils.h"
 
@@ -36,8 +37,10 @@ struct BridgeDecision {
 
 class Bridge {
  public:
-  // Point A: creates and loads LastRX, LastMER, LastTX, LastReport.
+  // Point A: creates and loads LastRX, LastMER, LastTX, LastReport, under
+  // the program's key, or (the run's) those of one modem.
   Bridge(Registry& registry, Clock& clock);
+  Bridge(ModemKey& key, Clock& clock);
 
   // Point B, after the upstream page.
   BridgeDecision AfterUpstream(bool outcome, Reading& tx);

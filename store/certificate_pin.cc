@@ -32,6 +32,7 @@ class TRegistryCertificate : public TRegistryVariable {
  public:
   explicit TRegistryCertificate(Registry& registry)
       : TRegistryVariable(registry, kCertificateValueName) {}
+  explicit TRegistryCertificate(ModemKey& key) : TRegistryVariable(key, kCertificateValueName) {}
 
   bool Load() {
     std::unique_ptr<RegistryKey> key = OpenExistingKey();
@@ -83,18 +84,33 @@ bool DecodeCertificatePin(const std::vector<unsigned char>& bytes, CertificatePi
   return true;
 }
 
-std::string RecallCertificate(Registry& registry, const std::string& modem_host) {
-  TRegistryCertificate stored(registry);
-  if (!stored.Load() || stored.Value.modem_host != modem_host) return std::string();
+std::string RecallCertificate(ModemKey& key) {
+  TRegistryCertificate stored(key);
+  if (!stored.Load() || stored.Value.modem_host != key.modem()) return std::string();
   return stored.Value.fingerprint;
+}
+
+bool PinCertificate(ModemKey& key, const std::string& fingerprint) {
+  TRegistryCertificate stored(key);
+  stored.Value = {key.modem(), fingerprint};
+  stored.Save();
+  return stored.Saved;
+}
+
+std::string RecallCertificate(Registry& registry, const std::string& modem_host) {
+  ModemKey key(registry, modem_host);
+  return RecallCertificate(key);
 }
 
 bool PinCertificate(Registry& registry, const std::string& modem_host,
                     const std::string& fingerprint) {
+  ModemKey key(registry, modem_host);
+  return PinCertificate(key, fingerprint);
+}
+
+std::string PinnedModem(Registry& registry) {
   TRegistryCertificate stored(registry);
-  stored.Value = {modem_host, fingerprint};
-  stored.Save();
-  return stored.Saved;
+  return stored.Load() ? stored.Value.modem_host : std::string();
 }
 
 std::string NormalFingerprint(const std::string& text) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "store/modem_key.h"
 #include "store/registry.h"
 
 // The value's name in the store, for people removing it.
@@ -26,14 +27,22 @@ std::vector<unsigned char> EncodeCertificatePin(const CertificatePin& pin);
 // False, leaving |pin| alone, when |bytes| is not a value this program wrote.
 bool DecodeCertificatePin(const std::vector<unsigned char>& bytes, CertificatePin& pin);
 
-// The fingerprint pinned for |modem_host|; empty when there is none, it
-// cannot be read, or it belongs to another address. Never creates the key.
-std::string RecallCertificate(Registry& registry, const std::string& modem_host);
+// The fingerprint pinned for the modem of |key|; empty when there is none,
+// it cannot be read, or it belongs to another address. Never creates the key.
+std::string RecallCertificate(ModemKey& key);
 
-// Pins |fingerprint| for |modem_host| in place of any other; false when it
-// could not be saved.
+// Pins |fingerprint| for the modem of |key| in place of its pin before;
+// false when it could not be saved. Other modems keep theirs.
+bool PinCertificate(ModemKey& key, const std::string& fingerprint);
+
+// The same for |modem_host|'s key in |registry|.
+std::string RecallCertificate(Registry& registry, const std::string& modem_host);
 bool PinCertificate(Registry& registry, const std::string& modem_host,
                     const std::string& fingerprint);
+
+// The address the ModemCertificate value under the program's key belongs
+// to; empty when there is none.
+std::string PinnedModem(Registry& registry);
 
 // |text| as a fingerprint: 64 hex digits in either case, with or without
 // ':' between the pairs; empty when it is not one.

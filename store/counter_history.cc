@@ -349,6 +349,15 @@ bool DecodeHistory(const std::vector<unsigned char>& bytes, CounterHistory& hist
 
 TRegistryHistory::TRegistryHistory(Registry& registry, std::string name)
     : TRegistryVariable(registry, std::move(name)) {
+  Load();
+}
+
+TRegistryHistory::TRegistryHistory(ModemKey& key, std::string name)
+    : TRegistryVariable(key, std::move(name)) {
+  Load();
+}
+
+void TRegistryHistory::Load() {
   std::unique_ptr<RegistryKey> key = OpenExistingKey();
   if (key == nullptr) return;
   for (std::size_t size : {kCounterHistorySize, kOldCounterHistorySize}) {

@@ -99,6 +99,8 @@ class TRegistryHistory : public TRegistryVariable {
  public:
   // Loads the value; an empty history when it is missing or malformed.
   TRegistryHistory(Registry& registry, std::string name);
+  // The same, one modem's (see ModemKey).
+  TRegistryHistory(ModemKey& key, std::string name);
 
   // Writes the value, creating the key when missing.
   void Save() override;
@@ -107,4 +109,7 @@ class TRegistryHistory : public TRegistryVariable {
   bool Loaded = false;
   // Whether the last Save() wrote the value.
   bool Saved = false;
+
+ private:
+  void Load();
 };

@@ -30,6 +30,17 @@ PageTimes::PageTimes(Registry& registry, Clock& clock, DateTime last_report)
     : clock_(clock),
       upstream_(registry, "LastUpstreamPage", 0),
       downstream_(registry, "LastDownstreamPage", 0) {
+  FallBackTo(last_report);
+}
+
+PageTimes::PageTimes(ModemKey& key, Clock& clock, DateTime last_report)
+    : clock_(clock),
+      upstream_(key, "LastUpstreamPage", 0),
+      downstream_(key, "LastDownstreamPage", 0) {
+  FallBackTo(last_report);
+}
+
+void PageTimes::FallBackTo(DateTime last_report) {
   // Either time present means they are kept, and a missing one was never
   // read with readings.
   if (upstream_.Loaded || downstream_.Loaded || last_report == 0) return;

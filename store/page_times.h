@@ -3,6 +3,7 @@
 // readings too; these say how old each page's stored readings really are.
 #pragma once
 
+#include "store/modem_key.h"
 #include "store/registry_variables.h"
 #include "store/utils.h"
 
@@ -31,6 +32,8 @@ class PageTimes {
   // there, but the bridge's |last_report| is) takes that as each page's time,
   // once: the latest either page can have been read.
   PageTimes(Registry& registry, Clock& clock, DateTime last_report);
+  // The same, one modem's (see ModemKey).
+  PageTimes(ModemKey& key, Clock& clock, DateTime last_report);
 
   // After a page: renews its time when it was read with readings; else gives
   // how old its stored readings are.
@@ -39,6 +42,7 @@ class PageTimes {
 
  private:
   StoredAge After(bool read, TRegistryDateTime& time);
+  void FallBackTo(DateTime last_report);
 
   Clock& clock_;
   TRegistryDateTime upstream_;

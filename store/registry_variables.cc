@@ -4,6 +4,7 @@
 #include <cstring>
 #include <utility>
 
+#include "store/modem_key.h"
 #include "store/utils.h"
 
 std::string StoreCompany = "Velmarin";
@@ -46,6 +47,8 @@ void DoubleToLittleEndian(double value, unsigned char (&bytes)[kStoredDoubleSize
 
 }  // namespace
 
+std::string ProgramKeyPath() { return "\\Software\\" + StoreCompany + "\\" + StoreBaseName; }
+
 std::string_view FileNameOf(std::string_view path, std::string_view delimiters) {
   const std::size_t last = path.find_last_of(delimiters);
   return last == std::string_view::npos ? path : path.substr(last + 1);
@@ -67,9 +70,16 @@ void ChooseStoreLocation(std::string_view executable_path, std::string_view deli
 
 TRegistryVariable::TRegistryVariable(Registry& registry, std::string name)
     : ValueName(std::move(name)),
-      KeyPath("\\Software\\" + StoreCompany + "\\" + StoreBaseName),
+      KeyPath(ProgramKeyPath()),
       RootKey(StoreRoot),
       registry_(registry) {}
+
+TRegistryVariable::TRegistryVariable(ModemKey& key, std::string name)
+    : ValueName(std::move(name)),
+      KeyPath(key.path()),
+      RootKey(key.root()),
+      registry_(key.registry()),
+      modem_key_(&key) {}
 
 TRegistryVariable::~TRegistryVariable() = default;
 
@@ -80,12 +90,26 @@ std::unique_ptr<RegistryKey> TRegistryVariable::OpenExistingKey() {
 }
 
 bool TRegistryVariable::SetStored(const void* data, std::size_t size) {
+  if (modem_key_ != nullptr) {
+    if (!modem_key_->PrepareWrite()) return false;
+    // Marking may have moved the modem to a key of its own.
+    KeyPath = modem_key_->path();
+  }
   std::unique_ptr<RegistryKey> key = registry_.Create(RootKey, KeyPath);
   return key != nullptr && key->SetBinary(ValueName, data, size);
 }
 
 TRegistryDouble::TRegistryDouble(Registry& registry, std::string name, double default_value)
     : TRegistryVariable(registry, std::move(name)), Value(default_value) {
+  Load(default_value);
+}
+
+TRegistryDouble::TRegistryDouble(ModemKey& key, std::string name, double default_value)
+    : TRegistryVariable(key, std::move(name)), Value(default_value) {
+  Load(default_value);
+}
+
+void TRegistryDouble::Load(double default_value) {
   std::unique_ptr<RegistryKey> key = OpenExistingKey();
   unsigned char bytes[kStoredDoubleSize];
   if (key != nullptr && key->QueryBinary(ValueName, bytes, sizeof bytes)) {

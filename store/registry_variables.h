@@ -8,12 +8,18 @@
 
 #include "store/registry.h"
 
+class ModemKey;
+
 // The company folder of the key; chosen at start-up.
 extern std::string StoreCompany;
 // The root of the key; chosen at start-up.
 extern RegistryRoot StoreRoot;
 // The running executable's base name; set at start-up.
 extern std::string StoreBaseName;
+
+// "\Software\<company>\<base name>", the program's key as chosen at
+// start-up.
+std::string ProgramKeyPath();
 
 // The part of |path| after the last of |delimiters|.
 std::string_view FileNameOf(std::string_view path, std::string_view delimiters);
@@ -27,7 +33,11 @@ void ChooseStoreLocation(std::string_view executable_path, std::string_view deli
 
 class TRegistryVariable {
  public:
+  // A value under the program's key.
   TRegistryVariable(Registry& registry, std::string name);
+  // A value of one modem (see ModemKey): marks the modem's key before the
+  // first write.
+  TRegistryVariable(ModemKey& key, std::string name);
   virtual ~TRegistryVariable();
 
   virtual void Save() = 0;
@@ -45,12 +55,14 @@ class TRegistryVariable {
   bool SetStored(const void* data, std::size_t size);
 
   Registry& registry_;
+  ModemKey* modem_key_ = nullptr;
 };
 
 class TRegistryDouble : public TRegistryVariable {
  public:
   // Loads the value; the default stays when it cannot be read or is NaN.
   TRegistryDouble(Registry& registry, std::string name, double default_value);
+  TRegistryDouble(ModemKey& key, std::string name, double default_value);
 
   // Writes the value, creating the key when missing; Saved tells whether
   // it worked.
@@ -61,6 +73,9 @@ class TRegistryDouble : public TRegistryVariable {
   bool Loaded = false;
   // The last Save() wrote the value.
   bool Saved = false;
+
+ private:
+  void Load(double default_value);
 };
 
 // The same stored form, holding a DateTime.

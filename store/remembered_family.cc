@@ -116,6 +116,7 @@ namespace {
 class TRegistryFamily : public TRegistryVariable {
  public:
   explicit TRegistryFamily(Registry& registry) : TRegistryVariable(registry, kValueName) {}
+  explicit TRegistryFamily(ModemKey& key) : TRegistryVariable(key, kValueName) {}
 
   // Loads the value; false when it is missing or cannot be read.
   bool Load() {
@@ -141,13 +142,27 @@ class TRegistryFamily : public TRegistryVariable {
 
 }  // namespace
 
-RememberedFamily RecallRemembered(Registry& registry, const std::string& modem_host) {
-  TRegistryFamily stored(registry);
-  if (!stored.Load() || stored.Value.modem_host != modem_host) return {};
+RememberedFamily RecallRemembered(ModemKey& key) {
+  TRegistryFamily stored(key);
+  if (!stored.Load() || stored.Value.modem_host != key.modem()) return {};
   // Written by an older program, perhaps: an origin not the modem's own is
   // never used.
-  if (!IsModemOrigin(stored.Value.origin, modem_host)) stored.Value.origin.clear();
+  if (!IsModemOrigin(stored.Value.origin, key.modem())) stored.Value.origin.clear();
   return stored.Value;
+}
+
+void RememberFamily(ModemKey& key, const std::string& family, const std::string& origin,
+                    const std::string& login_hint) {
+  TRegistryFamily stored(key);
+  // Only the modem's own origin is kept: never one a redirect chose.
+  stored.Value = {family, key.modem(), IsModemOrigin(origin, key.modem()) ? origin : std::string(),
+                  login_hint};
+  stored.Save();
+}
+
+RememberedFamily RecallRemembered(Registry& registry, const std::string& modem_host) {
+  ModemKey key(registry, modem_host);
+  return RecallRemembered(key);
 }
 
 std::string RecallFamily(Registry& registry, const std::string& modem_host) {
@@ -156,9 +171,11 @@ std::string RecallFamily(Registry& registry, const std::string& modem_host) {
 
 void RememberFamily(Registry& registry, const std::string& family, const std::string& modem_host,
                     const std::string& origin, const std::string& login_hint) {
+  ModemKey key(registry, modem_host);
+  RememberFamily(key, family, origin, login_hint);
+}
+
+std::string RememberedFamilyModem(Registry& registry) {
   TRegistryFamily stored(registry);
-  // Only the modem's own origin is kept: never one a redirect chose.
-  stored.Value = {family, modem_host, IsModemOrigin(origin, modem_host) ? origin : std::string(),
-                  login_hint};
-  stored.Save();
+  return stored.Load() ? stored.Value.modem_host : std::string();
 }

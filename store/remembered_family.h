@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "store/modem_key.h"
 #include "store/registry.h"
 
 // Longest family name and modem address (host or host:port) the stored
@@ -32,16 +33,24 @@ std::vector<unsigned char> EncodeRememberedFamily(const RememberedFamily& rememb
 // name cannot hold, a non-zero pad.
 bool DecodeRememberedFamily(const std::vector<unsigned char>& bytes, RememberedFamily& remembered);
 
-// What is remembered for |modem_host| under the program's key; an empty
-// family when there is none, it cannot be read, or it was found at another
-// address; an empty origin when the one kept is not the modem's own
-// (IsModemOrigin). Never creates the key.
-RememberedFamily RecallRemembered(Registry& registry, const std::string& modem_host);
-// Its family alone.
-std::string RecallFamily(Registry& registry, const std::string& modem_host);
+// What is remembered for the modem of |key|; an empty family when there is
+// none, it cannot be read, or it was found at another address; an empty
+// origin when the one kept is not the modem's own (IsModemOrigin). Never
+// creates the key.
+RememberedFamily RecallRemembered(ModemKey& key);
 
-// Remembers |family| (at |origin|, see RememberedFamily) for |modem_host|,
-// creating the key when missing; an |origin| not the modem's own is not
-// kept. A failed write is absorbed: the next run detects again.
+// Remembers |family| (at |origin|, see RememberedFamily) for the modem of
+// |key|, creating the key when missing; an |origin| not the modem's own is
+// not kept. A failed write is absorbed: the next run detects again.
+void RememberFamily(ModemKey& key, const std::string& family, const std::string& origin = {},
+                    const std::string& login_hint = {});
+
+// The same for |modem_host|'s key in |registry|.
+RememberedFamily RecallRemembered(Registry& registry, const std::string& modem_host);
+std::string RecallFamily(Registry& registry, const std::string& modem_host);
 void RememberFamily(Registry& registry, const std::string& family, const std::string& modem_host,
                     const std::string& origin = {}, const std::string& login_hint = {});
+
+// The address the ModemFamily value under the program's key was found at;
+// empty when there is none.
+std::string RememberedFamilyModem(Registry& registry);

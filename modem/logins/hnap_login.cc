@@ -20,6 +20,8 @@ constexpr std::string_view kLoginPagePath = "/Login.html";
 // The scripts that name the HMAC, in the order worth asking.
 constexpr std::string_view kScriptPaths[] = {"/js/initialJS.js", "/js/Login.js"};
 constexpr std::string_view kJson = "application/json";
+// How long a LOCKUP lasts, as the MB86xx login page says.
+constexpr double kHnapLockoutSeconds = 5 * 60;
 
 LoginReading ReadingOf(Outcome outcome, std::string detail) {
   LoginReading reading;
@@ -69,12 +71,20 @@ std::optional<LoginReading> Refusal(std::string_view result, const ModemSession&
       return std::nullopt;
     case HnapLoginResult::kFailed:
       return ReadingOf(Outcome::kRefused, "the modem refused the user name or password (FAILED)");
-    case HnapLoginResult::kLockedOut:
-      return ReadingOf(Outcome::kLockedOut,
-                       "the modem locks its login for a while after too many attempts (LOCKUP; the "
-                       "MB86xx say 5 minutes)");
-    case HnapLoginResult::kReboot:
-      return ReadingOf(Outcome::kLockedOut, "the modem refuses logins until it restarts (REBOOT)");
+    case HnapLoginResult::kLockedOut: {
+      LoginReading reading =
+          ReadingOf(Outcome::kLockedOut,
+                    "the modem locks its login for a while after too many attempts (LOCKUP; the "
+                    "MB86xx say 5 minutes)");
+      reading.lockout_seconds = kHnapLockoutSeconds;
+      return reading;
+    }
+    case HnapLoginResult::kReboot: {
+      LoginReading reading =
+          ReadingOf(Outcome::kLockedOut, "the modem refuses logins until it restarts (REBOOT)");
+      reading.lockout_seconds = 0;
+      return reading;
+    }
     case HnapLoginResult::kOther:
       break;
   }

@@ -24,6 +24,9 @@ struct LoginReading {
   // For people: the modem's own words, a lockout's length, what was unexpected.
   // Never anything derived from the password.
   std::string detail;
+  // kLockedOut: how long the modem said it refuses logins, in seconds; 0:
+  // until it restarts; negative: it did not say.
+  double lockout_seconds = -1;
   // The data bodies, in the order of the family's |paths| (for HNAP: the
   // JSON replies), when read.
   std::vector<std::string> bodies;

@@ -154,8 +154,10 @@ TEST_F(RunTest, FetchesUpstreamThenDownstreamEachOnce) {
 TEST_F(RunTest, WithoutSwitchWritesNothingButStillStores) {
   ServeBothPages();
   EXPECT_EQ(Run({}), "");
-  EXPECT_EQ(Saves(), (std::vector<std::string>{"LastTX", "LastReport", "LastUpstreamPage", "LastRX",
-                                               "LastMER", "LastReport", "LastDownstreamPage"}));
+  // A new store's first save marks it as the modem's.
+  EXPECT_EQ(Saves(),
+            (std::vector<std::string>{"ModemAddress", "LastTX", "LastReport", "LastUpstreamPage",
+                                      "LastRX", "LastMER", "LastReport", "LastDownstreamPage"}));
 }
 
 TEST_F(RunTest, UnreachableModemWithEmptyStoreReportsZeros) {
@@ -190,7 +192,7 @@ TEST_F(RunTest, OutputFailureComesAfterTheStoreIsUpdated) {
   const RunRecord record = ReadModem(context);
   EXPECT_FALSE(
       WriteReport(RenderReport(ReportMode::kLevels, DefaultCheckThresholds(), record), &sink));
-  EXPECT_EQ(Saves().size(), 7u);
+  EXPECT_EQ(Saves().size(), 8u);
 }
 
 // What the record says of each reading after a good run and then a run in
@@ -624,9 +626,10 @@ TEST_F(RunTest, ChannelPagesSaveOneHistoryEachAndNothingMore) {
   fetcher.pages[kUpstreamUrl] = UpstreamChannelPage({0, 0});
   fetcher.pages[kDownstreamUrl] = DownstreamChannelPage({0, 0}, {0, 0});
   Run({"-PROMETHEUS"});
-  EXPECT_EQ(Saves(), (std::vector<std::string>{"LastTX", "LastReport", "LastUpstreamPage", "LastRX",
-                                               "LastMER", "LastReport", "LastDownstreamPage",
-                                               "UpstreamHistory", "DownstreamHistory"}));
+  EXPECT_EQ(Saves(),
+            (std::vector<std::string>{"ModemAddress", "LastTX", "LastReport", "LastUpstreamPage",
+                                      "LastRX", "LastMER", "LastReport", "LastDownstreamPage",
+                                      "UpstreamHistory", "DownstreamHistory"}));
 }
 
 TEST_F(RunTest, VerboseLinesTellTheHistoryOrWhyItWasNotSaved) {

@@ -254,6 +254,14 @@ class ProbeTestCase(unittest.TestCase):
         self.addCleanup(simulator.stop)
         return simulator
 
+    def switch(self, simulator, **options):
+        """The modem at |simulator|'s address served anew with |options|:
+        the same modem as far as the store knows, behaving otherwise from now
+        on. |simulator| stops."""
+        port = simulator.port
+        simulator.stop()
+        return self.start_simulator(port=port, **options)
+
     def new_store(self):
         store = tempfile.mkdtemp(prefix="e2e-store.")
         self.addCleanup(shutil.rmtree, store, True)

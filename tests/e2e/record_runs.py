@@ -25,7 +25,8 @@ def each_kind(test):
 
     store = test.new_store()
     test.assertCleanReport(test.run_probe(good, store=store), b"", "the good run before the failing one")
-    yield STORED, test.start_simulator(downstream_fault="500", **PAGES), store
+    # The same modem, its downstream page failing now.
+    yield STORED, test.switch(good, downstream_fault="500", **PAGES), store
 
     yield FAILED_CONNECTION, test.start_simulator(fault="refuse"), test.new_store()
     yield NO_READINGS, test.start_simulator(fault="404"), test.new_store()

@@ -54,9 +54,10 @@ class StoredAgeTest(harness.ProbeTestCase):
 
     def test_a_page_failing_for_two_hours_is_two_hours_old(self):
         store = self.new_store()
-        self.assertCleanReport(self.run_probe(self.start_simulator(), "-LEVELS", store=store), GOOD_LEVELS)
+        good = self.start_simulator()
+        self.assertCleanReport(self.run_probe(good, "-LEVELS", store=store), GOOD_LEVELS)
         # The upstream page answers every 10 minutes, the downstream page not.
-        half = self.start_simulator(downstream_fault="500")
+        half = self.switch(good, downstream_fault="500")
         for minutes in range(10, 120, 10):
             self.assertEqual(self.run_at(half, "+%dm" % minutes, "-LEVELS", store=store).stdout, GOOD_LEVELS)
         at = "+120m"
@@ -95,8 +96,9 @@ class StoredAgeTest(harness.ProbeTestCase):
 
     def test_a_clock_set_back_gives_no_age(self):
         store = self.new_store()
-        self.assertCleanReport(self.run_probe(self.start_simulator(), "-LEVELS", store=store), GOOD_LEVELS)
-        gone = self.start_simulator(fault="404")
+        good = self.start_simulator()
+        self.assertCleanReport(self.run_probe(good, "-LEVELS", store=store), GOOD_LEVELS)
+        gone = self.switch(good, fault="404")
         back = "-1d"
         # A stored time in the future counts as fresh for the four-line report.
         self.assertEqual(self.run_at(gone, back, "-LEVELS", store=store).stdout, GOOD_LEVELS)

@@ -61,29 +61,28 @@ class CheckReportTest(CheckTestCase):
             with self.subTest(switch=switch):
                 result = self.run_probe(good, switch, store=store)
                 self.assertEqual(self.status_line(result, 0), expected)
-        good.stop()
-
         # Moments later the pages are gone: the stored readings stand in and
         # are judged by their values.
-        failing = self.start_simulator(fault="404")
+        failing = self.switch(good, fault="404")
         line = self.check(failing, code=0, store=store)
         stored = r" \(stored, last good page \d+ s ago\)"
         self.assertRegex(
             line,
             r"^MODEM OK - TX 42\.25 dBmV%s, RX 1\.5 dBmV%s, MER 38\.25 dB%s, "
+            # The modem's own counter history, seconds long so far.
+            r"less than a minute of downstream samples in the last 15 min: uncorrectable codewords not judged, "
             r"upstream page not read: no readings in the page \(HTTP 404\), "
             r"downstream page not read: no readings in the page \(HTTP 404\) \| " % (stored, stored, stored)
             + re.escape(GOOD_PERFDATA)
             + "$",
         )
-        failing.stop()
-
         # Only the downstream page fails: its stored readings stand in.
-        downstream_failing = self.start_simulator(downstream_fault="404")
+        downstream_failing = self.switch(failing, downstream_fault="404")
         line = self.check(downstream_failing, code=0, store=store)
         self.assertRegex(
             line,
             r"^MODEM OK - TX 42\.25 dBmV, RX 1\.5 dBmV%s, MER 38\.25 dB%s, "
+            r"less than a minute of downstream samples in the last 15 min: uncorrectable codewords not judged, "
             r"downstream page not read: no readings in the page \(HTTP 404\) \| " % (stored, stored)
             + re.escape(GOOD_PERFDATA + " t3=90c t4=118c")
             + "$",
@@ -173,8 +172,7 @@ class PluginLibraryTest(CheckTestCase):
             self.check(good, code=0, store=store),
             self.check(good, "-TXWARN=~:51", "-RXWARN=-7.5:", "-RXCRIT=:0", "-MERCRIT=+0.5:1e3", code=2),
         ]
-        good.stop()
-        failing = self.start_simulator(fault="500")
+        failing = self.switch(good, fault="500")
         outputs.append(self.check(failing, code=0, store=store))  # stored
         failing.stop()
         failing = self.start_simulator(downstream_fault="500")

@@ -19,9 +19,11 @@ MILLISECOND = 1 / 86400000.0
 class ConcurrentStoreTest(StoreTestCase):
     def test_parallel_probes_never_tear_a_value(self):
         good = self.start_simulator()
-        # Half the runs find the modem gone and bridge from the store that the
-        # other half keeps rewriting: a torn read would show as a zero report.
-        gone = self.start_simulator(fault="refuse")
+        # Half the runs give up on the modem at once (a budget of a
+        # millisecond) and bridge from the store that the other half keeps
+        # rewriting: a torn read would show as a zero report. The stored
+        # readings are the modem's own, so both halves ask the same address.
+        gone = {"MODEMPROBE_TIMEOUT": "0.001"}
         store = self.new_store()
         started = now_datetime()
         self.assertCleanReport(self.run_probe(good, "-LEVELS", store=store), GOOD_LEVELS)
@@ -45,8 +47,8 @@ class ConcurrentStoreTest(StoreTestCase):
         def runs(worker):
             results = []
             for run in range(RUNS_EACH):
-                simulator = good if (worker + run) % 2 == 0 else gone
-                results.append(self.run_probe(simulator, "-LEVELS", store=store, timeout=60))
+                extra = None if (worker + run) % 2 == 0 else gone
+                results.append(self.run_probe(good, "-LEVELS", store=store, timeout=60, extra_env=extra))
             return results
 
         checker = threading.Thread(target=check_files)

@@ -356,6 +356,9 @@ def run(minutes, simulator, state, *texts, rate=None, arguments=()):
 # growth is per request of a page, one request per run. Each rate is the
 # growth over the samples of the last 15 minutes (5 or 10 minutes here); the
 # real time between runs only lowers it a little.
+# A sequence whose simulators are one modem at one address, started in turn.
+ONE_ADDRESS = "one address"
+
 SEQUENCES = {
     "no growth": ({"modem": {}}, [run(0, "modem", 0), run(5, "modem", 0, rate=0), run(10, "modem", 0, rate=0)]),
     "Post RS at the warning rate is still OK": (
@@ -402,9 +405,15 @@ SEQUENCES = {
         # 800 codewords over the 10 minutes since the last good page: 80 a
         # minute, a warning. A history lost would judge nothing; one taken
         # at the failed run would make it 160, critical.
-        {"modem": {"post_rs_growth": "100"}, "failing": {"downstream_fault": "500"}},
+        # One modem at one address, served in turn by three simulators: the
+        # last one's counters go on from where the first left them (its
+        # growth and 100 more each from its first request).
+        {"modem": {"post_rs_growth": "100"}, "failing": {"downstream_fault": "500"},
+         "modem again": {"post_rs_growth": "100",
+                         "event": ",".join("1:uncorrectable=100@%d" % n for n in range(1, 9))},
+         ONE_ADDRESS: True},
         [run(0, "modem", 0), run(5, "failing", 0, "downstream page not read"),
-         run(10, "modem", 1, uncorrectable("warning: above 10", minutes=10), rate=80)]),
+         run(10, "modem again", 1, uncorrectable("warning: above 10", minutes=10), rate=80)]),
 }
 
 
@@ -417,9 +426,17 @@ class RunSequenceTest(harness.ProbeTestCase):
     def test_growth_in_the_window(self):
         for name, (simulators, runs) in SEQUENCES.items():
             with self.subTest(name):
-                started = {key: self.start_simulator(**options) for key, options in simulators.items()}
+                simulators = dict(simulators)
+                one_address = simulators.pop(ONE_ADDRESS, False)
+                started = {} if one_address else {key: self.start_simulator(**options)
+                                                  for key, options in simulators.items()}
                 store = self.new_store()
+                current = None
                 for step in runs:
+                    if one_address and step["simulator"] not in started:
+                        options = simulators[step["simulator"]]
+                        current = self.start_simulator(**options) if current is None else self.switch(current, **options)
+                        started[step["simulator"]] = current
                     result = self.run_probe(started[step["simulator"]], "-CHECK", *step["arguments"], store=store,
                                             extra_env=shifted_clock("+%dm" % step["minutes"]))
                     line = result.stdout.decode()

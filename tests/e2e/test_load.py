@@ -18,7 +18,7 @@ DEADLINE_SECONDS = 240
 
 EXPECTED_REPORTS = {"-LEVELS": levels_report("42250", "21500"), "-SNR": snr_report("38250")}
 VALUE_NAMES = ("LastRX", "LastMER", "LastTX", "LastReport")
-STORED_NAMES = VALUE_NAMES + ("LastUpstreamPage", "LastDownstreamPage", "UpstreamHistory", "DownstreamHistory")
+STORED_NAMES = ("ModemAddress",) + VALUE_NAMES + ("LastUpstreamPage", "LastDownstreamPage", "UpstreamHistory", "DownstreamHistory")
 # Between two rounds of the checker over all value files.
 PAUSE_SECONDS = 0.0005
 

@@ -64,11 +64,9 @@ class MeanOfCellsTest(harness.ProbeTestCase):
 
         self.assertEqual(self.run_clean(pages, "-LEVELS", store=store).stdout, levels)
         self.assertEqual(self.run_clean(pages, "-SNR", store=store).stdout, snr_report("38600"))
-        pages.stop()
-
         # Pages gone: the store's 32-bit readings stand in, and are printed
         # as they were kept.
-        gone = self.start_simulator(fault="404")
+        gone = self.switch(pages, fault="404")
         line = self.run_clean(gone, "-CHECK", store=store, code=2).stdout.decode()
         self.assertRegex(line, r"^MODEM CRITICAL - TX 5592405\.5 dBmV \(stored, .*, "
                                r"RX 2\.9999998 dBmV \(stored, ")

@@ -56,9 +56,8 @@ class OutputFailureTest(harness.ProbeTestCase):
         with open("/dev/full", "wb") as full:
             result = self.run_probe(good, "-LEVELS", store=store, stdout=full)
         self.assertEqual(result.code, 1)
-        good.stop()
         # Moments later the modem is gone: the stored readings stand in.
-        gone = self.start_simulator(fault="refuse")
+        gone = self.switch(good, fault="refuse")
         self.assertCleanReport(self.run_probe(gone, "-LEVELS", store=store), GOOD_LEVELS)
 
 

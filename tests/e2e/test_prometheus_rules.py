@@ -30,13 +30,16 @@ def quoted(text):
 class ExampleAlertsTest(harness.ProbeTestCase):
     def run_day(self):
         """minute -> {series: value} of each run."""
-        good = self.start_simulator()
-        failing = self.start_simulator(downstream_fault="500")
+        simulator = self.start_simulator()
+        simulator.failing = False
         store = self.new_store()
         runs = {}
         first_line_1 = None
         for minute in RUN_MINUTES:
-            simulator = good if minute < OUTAGE_STARTS else failing
+            if minute >= OUTAGE_STARTS and not simulator.failing:
+                # The same modem, its downstream page failing from now on.
+                simulator = self.switch(simulator, downstream_fault="500")
+                simulator.failing = True
             result = self.run_probe(simulator, "-PROMETHEUS", store=store, extra_env=shifted_clock("+%dm" % minute))
             self.assertEqual((result.code, result.stderr), (0, ""), minute)
             runs[minute] = samples(result.stdout.decode(), "modem_")

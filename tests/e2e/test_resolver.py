@@ -61,8 +61,9 @@ class SilentResolverTest(harness.ProbeTestCase):
                     expected = ZEROS
                     if after_good_run:
                         self.assertCleanReport(self.run_probe(simulator, "-LEVELS", store=store), GOOD_LEVELS)
-                        # Read moments ago: the stored readings stand in.
-                        expected = GOOD_LEVELS
+                        # Read moments ago: the stored readings stand in, for
+                        # that modem; a modem asked by a name is another one.
+                        expected = ZEROS if modem_name else GOOD_LEVELS
                     stored_before = self.stored_values(store)
                     asked_before = len(self.resolver.queries())
                     result = self.run_silent(simulator, modem_name, proxy, store)

@@ -78,13 +78,14 @@ class DeadlineTest(harness.ProbeTestCase):
         self.assertEqual(stored(store, "LastMER"), hex_line(38.25))
         self.assertIsNone(stored(store, "LastTX"))
         # A moment later with the modem gone: the stored readings stand in.
-        gone = self.start_simulator(fault="refuse")
+        gone = self.switch(simulator, fault="refuse")
         self.assertCleanReport(self.run_timed(gone, "-SNR", store), GOOD_SNR)
 
     def test_silent_pages_after_a_good_run_report_the_stored_readings(self):
         store = self.new_store()
-        self.assertCleanReport(self.run_timed(self.start_simulator(), "-LEVELS", store), GOOD_LEVELS)
-        result = self.run_timed(self.start_simulator(fault="hang"), "-LEVELS", store)
+        good = self.start_simulator()
+        self.assertCleanReport(self.run_timed(good, "-LEVELS", store), GOOD_LEVELS)
+        result = self.run_timed(self.switch(good, fault="hang"), "-LEVELS", store)
         self.assertCleanReport(result, GOOD_LEVELS)
         self.assertLess(result.seconds, BUDGET_SECONDS + SLACK_SECONDS)
 

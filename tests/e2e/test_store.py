@@ -22,7 +22,8 @@ VALUE_NAMES = ("LastRX", "LastMER", "LastTX", "LastReport")
 PAGE_TIME_NAMES = ("LastUpstreamPage", "LastDownstreamPage")
 # Each page's error counters per channel, the baseline of their growth.
 COUNTER_NAMES = ("UpstreamHistory", "DownstreamHistory")
-STORED_NAMES = VALUE_NAMES + PAGE_TIME_NAMES + COUNTER_NAMES
+# ModemAddress names the modem the values belong to.
+STORED_NAMES = ("ModemAddress",) + VALUE_NAMES + PAGE_TIME_NAMES + COUNTER_NAMES
 
 SECONDS_PER_DAY = 86400.0
 DAYS_FROM_1899_TO_1970 = 25569
@@ -127,8 +128,7 @@ class StoredValuesTest(StoreTestCase):
         store = self.new_store()
         good = self.start_simulator()
         self.assertCleanReport(self.run_probe(good, "-LEVELS", store=store), GOOD_LEVELS)
-        good.stop()
-        gone = self.start_simulator(fault="refuse")
+        gone = self.switch(good, fault="refuse")
         # The modem gone some minutes after the good run: faked by moving the
         # stored time back.
         cases = [(5, GOOD_LEVELS, GOOD_SNR), (10.9, GOOD_LEVELS, GOOD_SNR),

@@ -26,7 +26,7 @@ OTHER_LEVELS = levels_report("30500", "17500")
 OTHER_SNR = snr_report("35500")
 
 VALUE_NAMES = ("LastRX", "LastMER", "LastTX", "LastReport")
-STORED_NAMES = VALUE_NAMES + ("LastUpstreamPage", "LastDownstreamPage", "UpstreamHistory", "DownstreamHistory")
+STORED_NAMES = ("ModemAddress",) + VALUE_NAMES + ("LastUpstreamPage", "LastDownstreamPage", "UpstreamHistory", "DownstreamHistory")
 # Every run here answers at once; far below the probe's own 30 s stall limit.
 QUICK_SECONDS = 15 * harness.SLOWDOWN
 UNPRIVILEGED = 65534  # nobody / nogroup
@@ -124,10 +124,10 @@ class DamagedValueTest(StoreFaultTestCase):
     ]
 
     def test_damaged_mer_gives_default_and_is_replaced_by_the_next_good_reading(self):
-        failing = self.start_simulator(downstream_fault="refuse")
-        good = self.start_simulator()
+        modem = self.start_simulator()
         for name, contents, expected in self.CASES:
             with self.subTest(name):
+                failing = modem = self.switch(modem, downstream_fault="refuse")
                 store = self.new_store()
                 write_values(store)
                 path = os.path.join(key_directory(store), "LastMER")
@@ -139,6 +139,7 @@ class DamagedValueTest(StoreFaultTestCase):
                 with open(path, "rb") as f:
                     self.assertEqual(f.read(), contents, "a failed page saved nothing")
 
+                good = modem = self.switch(modem)
                 self.assertCleanReport(self.run_quick(good, "-SNR", store=store), GOOD_SNR)
                 with open(path, "rb") as f:
                     self.assertEqual(f.read(), hex_line(38.25))
@@ -179,10 +180,10 @@ class OddFileTest(StoreFaultTestCase):
     ]
 
     def test_odd_file_gives_default_and_never_hangs_the_run(self):
-        failing = self.start_simulator(downstream_fault="refuse")
-        good = self.start_simulator()
+        modem = self.start_simulator()
         for name, make in self.CASES:
             with self.subTest(name):
+                failing = modem = self.switch(modem, downstream_fault="refuse")
                 store = self.new_store()
                 write_values(store, rx=-2.5)
                 directory = key_directory(store)
@@ -196,6 +197,7 @@ class OddFileTest(StoreFaultTestCase):
 
                 # A good page saves what it can: the other values are renewed,
                 # and a directory is never clobbered.
+                good = modem = self.switch(modem)
                 self.assertCleanReport(self.run_quick(good, "-LEVELS", store=store), GOOD_LEVELS)
                 values = snapshot(directory)
                 self.assertEqual(values["LastRX"], hex_line(1.5))
@@ -235,7 +237,7 @@ class UnreadableStoreTest(StoreFaultTestCase):
         self.assertCleanReport(result, snr_report("0"))
 
         # The key is ours, so a good reading replaces the value it could not read.
-        good = self.start_simulator()
+        good = self.switch(failing)
         result = self.run_quick(good, "-SNR", store=store, preexec_fn=drop_privileges)
         self.assertCleanReport(result, GOOD_SNR)
         with open(path, "rb") as f:
@@ -250,7 +252,7 @@ class UnreadableStoreTest(StoreFaultTestCase):
         good = self.start_simulator(**OTHER_PAGES)
         result = self.run_quick(good, "-LEVELS", store=store, preexec_fn=drop_privileges)
         self.assertCleanReport(result, OTHER_LEVELS)
-        failing = self.start_simulator(fault="refuse")
+        failing = self.switch(good, fault="refuse")
         result = self.run_quick(failing, "-LEVELS", store=store, preexec_fn=drop_privileges)
         self.assertCleanReport(result, ZEROS)
         self.assertEqual(snapshot(directory), before)
@@ -290,11 +292,11 @@ class HugeValueTest(StoreFaultTestCase):
                 print("\n1 GiB value file (%s): %.2f s, peak %d KiB (%d KiB without it)"
                       % (name, result.seconds, peak_kib, baseline_kib))
 
-                good = self.start_simulator()
+                good = self.switch(failing)
                 self.assertCleanReport(self.run_quick(good, "-SNR", store=store), GOOD_SNR)
                 with open(path, "rb") as f:
                     self.assertEqual(f.read(64), hex_line(38.25))
-                good.stop()
+                failing = self.switch(good, downstream_fault="refuse")
 
 
 class ReadOnlyStoreTest(StoreFaultTestCase):
@@ -316,7 +318,7 @@ class ReadOnlyStoreTest(StoreFaultTestCase):
         # Without full access to the key nothing is loaded either, as with a
         # registry key the process may only read: the stored readings are
         # not used.
-        failing = self.start_simulator(fault="refuse")
+        failing = self.switch(good, fault="refuse")
         self.assertCleanReport(self.run_quick(failing, "-LEVELS", store=store), ZEROS)
         self.assertEqual(snapshot(directory), before)
 
@@ -351,9 +353,9 @@ class FullDiskTest(StoreFaultTestCase):
         self.mount("-t", "tmpfs", "-o", "size=256k,nr_inodes=64,mode=0700", "tmpfs", target=state)
         good = self.start_simulator()
         self.assertCleanReport(self.run_quick(good, "-LEVELS", store=store), GOOD_LEVELS)
-        good.stop()
         fill(state)
-        return store
+        # The same modem reads other pages from now on.
+        return store, self.switch(good, **OTHER_PAGES)
 
     @staticmethod
     def fill_blocks(state):
@@ -380,9 +382,8 @@ class FullDiskTest(StoreFaultTestCase):
         new = {"LastTX": hex_line(30.5), "LastRX": hex_line(-2.5), "LastMER": hex_line(35.5)}
         for name, fill in (("no block left", self.fill_blocks), ("no inode left", self.fill_inodes)):
             with self.subTest(name):
-                store = self.full_store(fill)
+                store, other = self.full_store(fill)
                 directory = key_directory(store)
-                other = self.start_simulator(**OTHER_PAGES)
                 for switch, expected in (("-LEVELS", OTHER_LEVELS), ("-SNR", OTHER_SNR)):
                     self.assertCleanReport(self.run_quick(other, switch, store=store), expected)
                 # Each value is whole: the older one where the save found no
@@ -394,7 +395,7 @@ class FullDiskTest(StoreFaultTestCase):
                 self.assertOnlyValues(directory)
 
                 # Moments later the modem fails: the stored values stand in.
-                failing = self.start_simulator(fault="refuse")
+                failing = self.switch(other, fault="refuse")
                 stored_levels = levels_report("42250" if values["LastTX"] == old["LastTX"] else "30500",
                                               "21500" if values["LastRX"] == old["LastRX"] else "17500")
                 self.assertCleanReport(self.run_quick(failing, "-LEVELS", store=store), stored_levels)
@@ -404,6 +405,7 @@ class FullDiskTest(StoreFaultTestCase):
                 for entry in os.listdir(state):
                     if entry != "Software":
                         os.remove(os.path.join(state, entry))
+                other = self.switch(failing, **OTHER_PAGES)
                 self.assertCleanReport(self.run_quick(other, "-SNR", store=store), OTHER_SNR)
                 self.assertEqual(snapshot(directory)["LastMER"], new["LastMER"])
                 other.stop()
@@ -473,7 +475,7 @@ class KilledWhileSavingTest(StoreFaultTestCase):
         # A run that is left alone still works with what the kills left, and
         # so does one that bridges from it.
         self.assertCleanReport(self.run_quick(simulator, "-LEVELS", store=store), GOOD_LEVELS)
-        self.assertCleanReport(self.run_quick(self.start_simulator(fault="refuse"), "-SNR", store=store), GOOD_SNR)
+        self.assertCleanReport(self.run_quick(self.switch(simulator, fault="refuse"), "-SNR", store=store), GOOD_SNR)
 
     def test_files_left_by_killed_saves_are_swept_away(self):
         # A save killed between creating its temporary file and renaming it

@@ -37,6 +37,8 @@ const char* OutcomeName(Outcome outcome) {
       return "certificate refused";
     case Outcome::kLoginNotTried:
       return "login not tried";
+    case Outcome::kSessionBusy:
+      return "session busy";
   }
   return "?";
 }

@@ -1,4 +1,5 @@
 // The remembered family in the platform's real store.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,10 +16,10 @@ TEST_P(RegistryContractTest, RemembersAFamilyForItsAddressOnly) {
   StoreCompany = store_->company();
   StoreRoot = root();
   StoreBaseName = "probe";
+  const std::string program = CompanyPath() + "\\probe";
 
   EXPECT_EQ(RecallFamily(registry(), "127.0.0.1:8080"), "");
-  EXPECT_EQ(registry().OpenForRead(root(), CompanyPath() + "\\probe"), nullptr)
-      << "recalling created the key";
+  EXPECT_EQ(registry().OpenForRead(root(), program), nullptr) << "recalling created the key";
 
   RememberFamily(registry(), "tc4400", "127.0.0.1:8080");
   EXPECT_EQ(RecallFamily(registry(), "127.0.0.1:8080"), "tc4400");
@@ -26,24 +27,24 @@ TEST_P(RegistryContractTest, RemembersAFamilyForItsAddressOnly) {
   EXPECT_EQ(RecallFamily(registry(), "127.0.0.1:8081"), "");
   EXPECT_EQ(RecallFamily(registry(), "192.168.100.1"), "");
 
-  // A later detection replaces it.
+  // Another modem's detection is its own; the first keeps its family.
   RememberFamily(registry(), "sb8200", "192.168.100.1");
   EXPECT_EQ(RecallFamily(registry(), "192.168.100.1"), "sb8200");
-  EXPECT_EQ(RecallFamily(registry(), "127.0.0.1:8080"), "");
+  EXPECT_EQ(RecallFamily(registry(), "127.0.0.1:8080"), "tc4400");
 
   // A value another hand changed is not used.
   {
-    std::unique_ptr<RegistryKey> key = registry().Create(root(), CompanyPath() + "\\probe");
+    std::unique_ptr<RegistryKey> key = registry().Create(root(), program);
     ASSERT_NE(key, nullptr);
-    std::vector<unsigned char> bytes = EncodeRememberedFamily({"cm600", "192.168.100.1"});
+    std::vector<unsigned char> bytes = EncodeRememberedFamily({"cm600", "127.0.0.1:8080"});
     bytes[5] = 'C';
     ASSERT_TRUE(key->SetBinary("ModemFamily", bytes.data(), bytes.size()));
   }
-  EXPECT_EQ(RecallFamily(registry(), "192.168.100.1"), "");
+  EXPECT_EQ(RecallFamily(registry(), "127.0.0.1:8080"), "");
 
   // A login's origin, and the older, shorter form of the value.
-  RememberFamily(registry(), "mb8611", "192.168.100.1", "https://192.168.100.1");
-  EXPECT_EQ(RecallRemembered(registry(), "192.168.100.1").origin, "https://192.168.100.1");
+  RememberFamily(registry(), "mb8611", "127.0.0.1:8080", "https://127.0.0.1:8080");
+  EXPECT_EQ(RecallRemembered(registry(), "127.0.0.1:8080").origin, "https://127.0.0.1:8080");
   // Never an origin a redirect chose: another host or port is not kept, nor
   // used when an older program kept it.
   for (const char* foreign : {"http://127.0.0.1:8080@127.0.0.2", "https://127.0.0.1:8443",
@@ -56,7 +57,7 @@ TEST_P(RegistryContractTest, RemembersAFamilyForItsAddressOnly) {
     const std::vector<unsigned char> bytes =
         EncodeRememberedFamily({"mb7621", "127.0.0.1:8080", foreign});
     if (bytes.empty()) continue;
-    std::unique_ptr<RegistryKey> key = registry().Create(root(), CompanyPath() + "\\probe");
+    std::unique_ptr<RegistryKey> key = registry().Create(root(), program);
     ASSERT_NE(key, nullptr);
     ASSERT_TRUE(key->SetBinary("ModemFamily", bytes.data(), bytes.size()));
     EXPECT_EQ(RecallRemembered(registry(), "127.0.0.1:8080").origin, "");
@@ -64,14 +65,15 @@ TEST_P(RegistryContractTest, RemembersAFamilyForItsAddressOnly) {
   RememberFamily(registry(), "mb7621", "127.0.0.1:8080", "http://127.0.0.1:8080");
   EXPECT_EQ(RecallRemembered(registry(), "127.0.0.1:8080").origin, "http://127.0.0.1:8080");
   {
-    std::unique_ptr<RegistryKey> key = registry().Create(root(), CompanyPath() + "\\probe");
+    std::unique_ptr<RegistryKey> key = registry().Create(root(), program);
     ASSERT_NE(key, nullptr);
-    std::vector<unsigned char> bytes = EncodeRememberedFamily({"cm600", "192.168.100.1"});
+    std::vector<unsigned char> bytes = EncodeRememberedFamily({"cm600", "127.0.0.1:8080"});
     bytes.resize(338);
     bytes[0] = 1;
     ASSERT_TRUE(key->SetBinary("ModemFamily", bytes.data(), bytes.size()));
   }
-  EXPECT_EQ(RecallFamily(registry(), "192.168.100.1"), "cm600");
+  EXPECT_EQ(RecallFamily(registry(), "127.0.0.1:8080"), "cm600");
+  EXPECT_EQ(RecallFamily(registry(), "192.168.100.1"), "sb8200");
 }
 
 TEST_P(RegistryContractTest, PinsACertificateForItsAddressOnly) {
