@@ -70,16 +70,16 @@ class ModemStoreTest(harness.ProbeTestCase):
 
     def test_an_impostor_at_a_pinned_address_is_refused(self):
         store = self.new_store()
-        first = self.start_simulator(family="mb8611", password=PASSWORD, https=True,
+        first = self.start_simulator(family="mb8611", password=PASSWORD, https_redirect=True,
                                      certificate_dir=self.new_store())
-        second = self.start_simulator(family="mb8611", password=PASSWORD, https=True,
+        second = self.start_simulator(family="mb8611", password=PASSWORD, https_redirect=True,
                                       certificate_dir=self.new_store())
         for simulator in (first, second):
             result = self.login_run(simulator, "-CHECK", store=store)
             self.assertTrue(result.stdout.startswith(b"MODEM OK"), result.stdout)
         port = first.port
         first.stop()
-        impostor = self.start_simulator(family="mb8611", password=PASSWORD, https=True, port=port,
+        impostor = self.start_simulator(family="mb8611", password=PASSWORD, https_redirect=True, port=port,
                                         certificate_dir=self.new_store())
         result = self.login_run(impostor, "-CHECK", store=store)
         line = result.stdout.decode()
@@ -91,8 +91,8 @@ class ModemStoreTest(harness.ProbeTestCase):
     def test_a_lockout_is_remembered_and_not_renewed(self):
         cases = [
             # simulator family and options, what the line tells while it holds
-            ("mb8611", {"https": True, "login_answer": "lockup"}, "for 300 s (no login is tried before then)"),
-            ("s34", {"https": True, "login_answer": "reboot"}, "until it restarts (REBOOT)"),
+            ("mb8611", {"https_redirect": True, "login_answer": "lockup"}, "for 300 s (no login is tried before then)"),
+            ("s34", {"https_redirect": True, "login_answer": "reboot"}, "until it restarts (REBOOT)"),
         ]
         for name, options, text in cases:
             with self.subTest(family=name):
@@ -107,8 +107,12 @@ class ModemStoreTest(harness.ProbeTestCase):
                 self.assertTrue(line.startswith("MODEM UNKNOWN - login locked out: the modem said so "), line)
                 self.assertIn(" s ago, ", line)
                 self.assertIn(text, line)
-                # Not a request more: a login now would only renew the lockout.
-                self.assertEqual(len(simulator.requests()), logins)
+                # No login more: one now would only renew the lockout. (The
+                # family is remembered only once read, so detection, without
+                # credentials, looks again.)
+                later = simulator.requests()[logins:]
+                self.assertFalse({"login", "challenge", "status"} & {r.get("step") for r in later}, later)
+                self.assertFalse(any(r.get("password_seen") for r in later), later)
 
     def test_a_refusal_is_remembered_and_told(self):
         simulator = self.start_simulator(family="mb7621", password=PASSWORD)
