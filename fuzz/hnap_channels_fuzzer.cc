@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "fuzz_check.h"
-#include "modem/families/cell_values.h"
 #include "modem/logins/hnap_channels.h"
+#include "modem/tables/cell_values.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view records(reinterpret_cast<const char*>(data), size);

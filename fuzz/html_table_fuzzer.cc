@@ -8,10 +8,10 @@
 
 #include "fuzz_check.h"
 #include "modem/families/channel_averages.h"
-#include "modem/families/channel_rows.h"
 #include "modem/families/families.h"
-#include "modem/families/html_table.h"
 #include "modem/families/script_list.h"
+#include "modem/tables/channel_rows.h"
+#include "modem/tables/html_table.h"
 
 namespace {
 

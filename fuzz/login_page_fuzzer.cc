@@ -8,10 +8,10 @@
 
 #include "fuzz_check.h"
 #include "modem/families/families.h"
-#include "modem/families/html_table.h"
 #include "modem/logins/hnap_detection.h"
 #include "modem/logins/login_page_text.h"
 #include "modem/logins/page_login.h"
+#include "modem/tables/html_table.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view body(reinterpret_cast<const char*>(data), size);

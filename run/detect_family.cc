@@ -4,9 +4,9 @@
 #include <string_view>
 #include <utility>
 
-#include "modem/families/html_table.h"
 #include "modem/logins/page_login.h"
 #include "modem/modem_address.h"
+#include "modem/tables/html_table.h"
 
 namespace {
 

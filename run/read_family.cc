@@ -5,9 +5,9 @@
 #include <memory>
 #include <string_view>
 
-#include "modem/families/html_table.h"
 #include "modem/logins/page_login.h"
 #include "modem/modem_address.h"
+#include "modem/tables/html_table.h"
 #include "store/certificate_pin.h"
 
 namespace {

@@ -222,17 +222,6 @@ void RemoveStaleTemporaryFiles(int directory) {
   closedir(listing);
 }
 
-// mkdir -p.
-bool MakeDirectories(const std::string& path, mode_t mode) {
-  // After the first run the key exists, and one call says so.
-  if (mkdir(path.c_str(), mode) == 0 || errno == EEXIST) return true;
-  for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
-    const std::string prefix = path.substr(0, slash);
-    if (mkdir(prefix.c_str(), mode) != 0 && errno != EEXIST) return false;
-    if (slash == std::string::npos) return true;
-  }
-}
-
 class FileKey : public RegistryKey {
  public:
   FileKey(ScopedFd directory, mode_t file_mode)
@@ -354,6 +343,16 @@ std::string HomeDirectory() {
 }
 
 }  // namespace
+
+bool MakeDirectories(const std::string& path, mode_t mode) {
+  // After the first run the key exists, and one call says so.
+  if (mkdir(path.c_str(), mode) == 0 || errno == EEXIST) return true;
+  for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+    const std::string prefix = path.substr(0, slash);
+    if (mkdir(prefix.c_str(), mode) != 0 && errno != EEXIST) return false;
+    if (slash == std::string::npos) return true;
+  }
+}
 
 std::string EncodeStoreName(std::string_view name) {
   if (name.empty()) return "%";

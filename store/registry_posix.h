@@ -23,4 +23,7 @@ std::string PerUserStoreDirectory(const char* xdg_state_home, const char* home);
 // One key component or value name as exactly one file name (see the .cc).
 std::string EncodeStoreName(std::string_view name);
 
+// mkdir -p: |path| and each missing folder above it, made with |mode|.
+bool MakeDirectories(const std::string& path, mode_t mode);
+
 std::unique_ptr<Registry> NewFileRegistry(FileStoreRoot current_user, FileStoreRoot local_machine);

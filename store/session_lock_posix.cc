@@ -14,6 +14,7 @@
 #include <thread>
 #include <utility>
 
+#include "store/registry_posix.h"
 #include "store/session_lock.h"
 
 namespace {
@@ -31,15 +32,6 @@ class FileLock : public SessionLock {
  private:
   int fd_;
 };
-
-bool MakeDirectories(const std::string& path, mode_t mode) {
-  if (mkdir(path.c_str(), mode) == 0 || errno == EEXIST) return true;
-  for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
-    const std::string prefix = path.substr(0, slash);
-    if (mkdir(prefix.c_str(), mode) != 0 && errno != EEXIST) return false;
-    if (slash == std::string::npos) return true;
-  }
-}
 
 class FileLocks : public SessionLocks {
  public:

@@ -1,8 +1,8 @@
 #include "modem/families/c3700.h"
 
-#include "modem/families/channel_rows.h"
 #include "modem/families/script_list.h"
 #include "modem/logins/cm2000_login.h"
+#include "modem/tables/channel_rows.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "modem/families/cm820b.h"
 
-#include "modem/families/header_words.h"
 #include "modem/families/row_tables.h"
 #include "modem/logins/cm3500b_login.h"
+#include "modem/tables/header_words.h"
 
 namespace {
 

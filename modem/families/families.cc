@@ -2,7 +2,6 @@
 
 #include "modem/ascii_text.h"
 #include "modem/families/c3700.h"
-#include "modem/families/cell_values.h"
 #include "modem/families/cm600.h"
 #include "modem/families/cm820b.h"
 #include "modem/families/mb7621.h"
@@ -12,6 +11,7 @@
 #include "modem/families/sb6190.h"
 #include "modem/families/sb8200.h"
 #include "modem/families/tc4400.h"
+#include "modem/tables/cell_values.h"
 
 const std::vector<Family>& AllFamilies() {
   static const std::vector<Family> families = {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "modem/channel_reader.h"
-#include "modem/families/html_table.h"
+#include "modem/tables/html_table.h"
 
 struct PageLogin;
 

@@ -1,8 +1,8 @@
 #include "modem/families/mb7621.h"
 
-#include "modem/families/header_words.h"
 #include "modem/families/row_tables.h"
 #include "modem/logins/mb7621_login.h"
+#include "modem/tables/header_words.h"
 
 namespace {
 

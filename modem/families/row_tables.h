@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "modem/families/channel_rows.h"
 #include "modem/families/family.h"
+#include "modem/tables/channel_rows.h"
 
 struct RowTables {
   const HtmlTable* downstream;

@@ -3,8 +3,8 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "modem/families/header_words.h"
 #include "modem/families/row_tables.h"
+#include "modem/tables/header_words.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "modem/families/html_table.h"
+#include "modem/tables/html_table.h"
 
 namespace {
 

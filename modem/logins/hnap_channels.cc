@@ -1,6 +1,6 @@
 #include "modem/logins/hnap_channels.h"
 
-#include "modem/families/channel_rows.h"
+#include "modem/tables/channel_rows.h"
 
 namespace {
 

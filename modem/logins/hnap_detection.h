@@ -6,10 +6,10 @@
 #include <string>
 #include <string_view>
 
-#include "modem/families/html_table.h"
 #include "modem/logins/hnap_models.h"
 #include "modem/logins/hnap_replies.h"
 #include "modem/logins/hnap_signature.h"
+#include "modem/tables/html_table.h"
 
 // The login page's models: the page loads js/Login.js and
 // js/SOAP/SOAPAction.js, and has the MB86xx form (title MB8611 or MB8600,

@@ -1,7 +1,7 @@
 #include "modem/logins/hnap_models.h"
 
 #include "modem/ascii_text.h"
-#include "modem/families/cell_values.h"
+#include "modem/tables/cell_values.h"
 
 namespace {
 

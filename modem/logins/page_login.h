@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "modem/basic_authentication.h"
-#include "modem/families/html_table.h"
 #include "modem/logins/modem_session.h"
+#include "modem/tables/html_table.h"
 
 struct LoginReading {
   enum class Outcome {

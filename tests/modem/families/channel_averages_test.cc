@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "modem/families/cell_values.h"
 #include "modem/readers.h"
+#include "modem/tables/cell_values.h"
 
 namespace {
 

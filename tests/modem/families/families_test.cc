@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "modem/families/channel_averages.h"
-#include "modem/families/channel_rows.h"
+#include "modem/tables/channel_rows.h"
 #include "page_files.h"
 
 namespace {

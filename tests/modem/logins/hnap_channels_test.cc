@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "modem/families/cell_values.h"
 #include "modem/families/families.h"
+#include "modem/tables/cell_values.h"
 #include "page_files.h"
 
 namespace {

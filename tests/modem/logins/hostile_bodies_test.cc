@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "modem/families/families.h"
-#include "modem/families/html_table.h"
 #include "modem/fetch.h"
 #include "modem/logins/hnap_detection.h"
 #include "modem/logins/hnap_replies.h"
 #include "modem/logins/login_page_text.h"
 #include "modem/logins/page_login.h"
+#include "modem/tables/html_table.h"
 
 namespace {
 

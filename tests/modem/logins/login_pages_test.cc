@@ -5,12 +5,12 @@
 
 #include <string>
 
-#include "modem/families/html_table.h"
 #include "modem/logins/cm2000_login.h"
 #include "modem/logins/cm3500b_login.h"
 #include "modem/logins/mb7621_login.h"
 #include "modem/logins/sb6190_nonce_login.h"
 #include "modem/logins/sb8200_token_login.h"
+#include "modem/tables/html_table.h"
 #include "page_files.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "login_cases.h"
-#include "modem/families/html_table.h"
+#include "modem/tables/html_table.h"
 #include "page_files.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "modem/families/channel_rows.h"
+#include "modem/tables/channel_rows.h"
 
 #include <gtest/gtest.h>
 

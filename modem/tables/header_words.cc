@@ -1,4 +1,4 @@
-#include "modem/families/header_words.h"
+#include "modem/tables/header_words.h"
 
 #include <vector>
 

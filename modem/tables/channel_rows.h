@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "modem/channel_reader.h"
-#include "modem/families/cell_values.h"
-#include "modem/families/html_table.h"
+#include "modem/tables/cell_values.h"
+#include "modem/tables/html_table.h"
 
 using CellIndex = std::optional<std::size_t>;
 

@@ -1,4 +1,4 @@
-#include "modem/families/cell_values.h"
+#include "modem/tables/cell_values.h"
 
 #include <algorithm>
 #include <limits>

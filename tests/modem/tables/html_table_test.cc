@@ -1,4 +1,4 @@
-#include "modem/families/html_table.h"
+#include "modem/tables/html_table.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "modem/families/channel_rows.h"
+#include "modem/tables/channel_rows.h"
 
 #include <algorithm>
 #include <limits>
 
 #include "modem/ascii_text.h"
-#include "modem/families/header_words.h"
+#include "modem/tables/header_words.h"
 
 namespace {
 
