@@ -29,15 +29,22 @@ std::atomic<std::size_t> peak_bytes{0};
 // Each block carries its size in front of it.
 constexpr std::size_t kHeader = alignof(std::max_align_t);
 
-void* Allocate(std::size_t size) {
+// Null when there is no room.
+void* AllocateOrNull(std::size_t size) {
   void* block = std::malloc(size + kHeader);
-  if (block == nullptr) throw std::bad_alloc();
+  if (block == nullptr) return nullptr;
   *static_cast<std::size_t*>(block) = size;
   const std::size_t now = live_bytes += size;
   std::size_t peak = peak_bytes.load();
   while (now > peak && !peak_bytes.compare_exchange_weak(peak, now)) {
   }
   return static_cast<char*>(block) + kHeader;
+}
+
+void* Allocate(std::size_t size) {
+  void* pointer = AllocateOrNull(size);
+  if (pointer == nullptr) throw std::bad_alloc();
+  return pointer;
 }
 
 void Release(void* pointer) {
@@ -55,6 +62,16 @@ void operator delete(void* pointer) noexcept { Release(pointer); }
 void operator delete[](void* pointer) noexcept { Release(pointer); }
 void operator delete(void* pointer, std::size_t) noexcept { Release(pointer); }
 void operator delete[](void* pointer, std::size_t) noexcept { Release(pointer); }
+// The standard library takes these too (a stable sort's buffer), and a
+// sanitizer or valgrind would otherwise serve them from its own heap.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  return AllocateOrNull(size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+  return AllocateOrNull(size);
+}
+void operator delete(void* pointer, const std::nothrow_t&) noexcept { Release(pointer); }
+void operator delete[](void* pointer, const std::nothrow_t&) noexcept { Release(pointer); }
 
 namespace {
 
