@@ -53,7 +53,7 @@ HOSTILE_BODIES = {
     "redirects to the login path": filled(b"<script>", b"location.href=\"/Login.htm\";"),
 }
 # The whole run's peak resident size, the probe's own libraries included.
-MEMORY_BOUND_KIB = 16 * 1024 * harness.SLOWDOWN
+MEMORY_BOUND_KIB = 16 * 1024
 DEADLINE_SECONDS = 10
 EXIT_SLACK_SECONDS = 0.5 * harness.SLOWDOWN
 
@@ -120,7 +120,12 @@ class RecognitionTest(harness.ProbeTestCase):
                                                         extra_env=env)
                 self.assertIn(result.code, (0, 1, 2, 3), result.stderr)
                 self.assertLess(result.seconds, DEADLINE_SECONDS + EXIT_SLACK_SECONDS)
-                self.assertLess(peak_kib, MEMORY_BOUND_KIB, "peak %d KiB (a small page: %d KiB)"
+                # A sanitizer keeps what a run frees in its own heap for a
+                # while, so there only the growth over a small page's run is
+                # bounded, by as much again as the slowdown.
+                bound = (MEMORY_BOUND_KIB if harness.SLOWDOWN == 1
+                         else baseline_kib + MEMORY_BOUND_KIB * harness.SLOWDOWN)
+                self.assertLess(peak_kib, bound, "peak %d KiB (a small page: %d KiB)"
                                 % (peak_kib, baseline_kib))
                 print("%-30s peak resident size %6d KiB, %.2f s, %d requests"
                       % (name, peak_kib, result.seconds, len(hostile.requests())))
